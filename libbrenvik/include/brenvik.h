@@ -1,0 +1,398 @@
+/*
+ * brenvik.h - the C interface of the embedded Brenvik client library (libbrenvik.so.5).
+ *
+ * Conventions that hold for every operation declared here:
+ *
+ *  1. Every operation returns a BvStatus, except where its block says otherwise. A status is a
+ *     success exactly when its lowest bit is 1. Codes are 0x085a8000 + 8 * message + severity
+ *     (severity 1 success, 0 warning, 2 error, 4 fatal).
+ *  2. Statuses come in two numberings of the same names (BRENVIK_x and BRENVIK2_x below). The
+ *     operations behind the SQL commands that name statuses by numbering 2 (BvSQLExec,
+ *     BvSQLNextRow, BvSQLSetSelectionName, BvSQLGetSelectionNumberObjects,
+ *     BvSQLOpenSelectionStream, BvSQLFreeSelection, BvSQLGetSelection, BvSQLGetSelectionName,
+ *     and their BvSQL_ / BvSQLM forms) return numbering 2; every other operation returns
+ *     numbering 1. BRENVIK_ENDOFSTREAM is the same code in both.
+ *  3. An operation that exists twice takes its class, attribute, relationship, index or selection
+ *     by name in the Bv (BvSQL) form and by identifier or number in the Bv_ (BvSQL_) form.
+ *  4. Out-parameters are the caller's storage. A null pointer in place of one means that result is
+ *     not wanted. An operation that fails leaves an out-parameter unchanged unless its block says
+ *     otherwise, and makes no change to the database.
+ *  5. Connections, streams, statements and selections are small positive integers from tables,
+ *     never addresses, and never reused in a process. Any value passed in is checked; one that
+ *     names nothing gives a failure status. Object identifiers are never 0 and stay below 2^31.
+ *  6. Memory handed out by the library (the BvError text, list storage, version names) belongs to
+ *     the library until the point its block names. Names from the BvM operations belong to the
+ *     caller, who releases them with BvMFree.
+ *  7. Every operation except BvCurrentConnection, BvError, BvTimePrint, BvTimeExtract and
+ *     BvMFree acts on the current connection unless it takes a connection handle.
+ *  8. Nothing throws across this interface; the library is not thread-safe (the host runs one
+ *     command at a time).
+ */
+#ifndef BRENVIK_H
+#define BRENVIK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define BV_API __attribute__((visibility("default")))
+#else
+#define BV_API
+#endif
+
+typedef int32_t BvStatus;
+
+/* ---------------------------------------------------------------- status codes */
+
+#define BRENVIK_FACILITY 0x085a0000u
+
+/* X(name, message number in numbering 1, message number in numbering 2, severity), in code
+ * order. Message 0 is the facility value itself. */
+#define BRENVIK_STATUS_TABLE(X) \
+    X(M_FACILITY, 0, 0, 0) \
+    X(SUCCESS, 1, 1, 1) \
+    X(WARNING, 2, 2, 0) \
+    X(ALREADYSUCC, 3, 3, 2) \
+    X(ARRAYTOOSMALL, 4, 4, 2) \
+    X(ATTEXPECTED, 5, 5, 2) \
+    X(CLASSEXISTS, 6, 6, 2) \
+    X(CLASSEXPECTED, 7, 7, 2) \
+    X(CLASSWITHINSTANCES, 8, 8, 2) \
+    X(CLASSWITHMETHODS, 9, 9, 2) \
+    X(CONNECTREJECT, 10, 10, 2) \
+    X(CONNLOST, 11, 11, 2) \
+    X(DBNAMETOOLONG, 12, 12, 2) \
+    X(DBNOTINIT, 14, 14, 2) \
+    X(DEADLOCK, 15, 15, 2) \
+    X(DEADLOCKABORT, 16, 16, 2) \
+    X(DEFAULTERRORMETH, 17, 17, 2) \
+    X(EMPTYSTRING, 18, 18, 2) \
+    X(ENDOFSTREAM, 19, 19, 2) \
+    X(ERROR, 20, 20, 2) \
+    X(EXCEEDSLIMIT, 21, 21, 2) \
+    X(FROZENOBJECT, 22, 22, 2) \
+    X(INAUNIVERSMETH, 23, 23, 2) \
+    X(INCOMPCRITERIANUMBER, 24, 24, 2) \
+    X(INCOMPCRITERIASIZE, 25, 25, 2) \
+    X(INCOMPOP, 26, 26, 2) \
+    X(INCOMPRANKVALUE, 27, 27, 2) \
+    X(INCOMPTYPE, 28, 28, 2) \
+    X(INCOMPVERSION, 29, 29, 2) \
+    X(INDEXEDATT, 30, 30, 2) \
+    X(INDEXEXISTS, 31, 31, 2) \
+    X(INDEXEXPECTED, 36, 36, 2) \
+    X(INDEXINCREATION, 37, 37, 2) \
+    X(INSUFARGS, 38, 38, 2) \
+    X(INTERNALERROR, 39, 39, 2) \
+    X(INVALARG, 40, 40, 2) \
+    X(INVALATTMODIF1, 41, 41, 2) \
+    X(INVALATTMODIF2, 42, 42, 2) \
+    X(INVALATTMODIF3, 43, 43, 2) \
+    X(INVALATTMODIF4, 44, 44, 2) \
+    X(INVALATTMODIF5, 45, 45, 2) \
+    X(INVALATTMODIF6, 46, 46, 2) \
+    X(INVALATTREMOVE, 47, 47, 2) \
+    X(INVALATTTYPE, 48, 48, 2) \
+    X(INVALBOOL, 49, 49, 2) \
+    X(INVALCARDINALITY, 50, 50, 2) \
+    X(INVALCLASSMODIF10, 51, 51, 2) \
+    X(INVALCLASSMODIF11, 52, 52, 2) \
+    X(INVALCLASSMODIF1, 53, 53, 2) \
+    X(INVALCLASSMODIF2, 54, 54, 2) \
+    X(INVALCLASSMODIF3, 55, 55, 2) \
+    X(INVALCLASSMODIF4, 56, 56, 2) \
+    X(INVALCLASSMODIF5, 57, 57, 2) \
+    X(INVALCLASSMODIF6, 58, 58, 2) \
+    X(INVALCLASSMODIF7, 59, 59, 2) \
+    X(INVALCLASSMODIF9, 60, 60, 2) \
+    X(INVALCOMMIT, 61, 61, 2) \
+    X(INVALCONNECTION, 62, 62, 2) \
+    X(INVALCONNECTIONSTATE, 63, 63, 2) \
+    X(INVALCONNECTOPTION, 64, 64, 2) \
+    X(INVALCREATION, 65, 65, 2) \
+    X(INVALCRITERIACLASS, 66, 66, 2) \
+    X(INVALCRITERIANB, 67, 67, 2) \
+    X(INVALCRITERIAORDER, 68, 68, 2) \
+    X(INVALCRITERIASIZE, 69, 69, 2) \
+    X(INVALCRITERION, 70, 70, 2) \
+    X(INVALDATAACCESSMODE, 71, 71, 2) \
+    X(INVALDESTINATION, 72, 72, 2) \
+    X(INVALDIM, 73, 73, 2) \
+    X(INVALDIRECTION, 74, 74, 2) \
+    X(INVALFIELD, 75, 75, 2) \
+    X(INVALFUNCTYPE, 76, 76, 2) \
+    X(INVALINDEXMODIF1, 77, 77, 2) \
+    X(INVALINDEXMODIF2, 78, 78, 2) \
+    X(INVALINDEXMODIF3, 79, 79, 2) \
+    X(INVALINDEXMODIF4, 80, 80, 2) \
+    X(INVALINDEXMODIF5, 81, 81, 2) \
+    X(INVALINTERVAL, 82, 82, 2) \
+    X(INVALIREL, 83, 83, 2) \
+    X(INVALLISTOFFSET, 84, 84, 2) \
+    X(INVALLISTSIZE, 85, 85, 2) \
+    X(INVALLOCK, 86, 86, 2) \
+    X(INVALMAPFUNCTION, 87, 87, 2) \
+    X(INVALMODIF, 88, 88, 2) \
+    X(INVALNAMESIZE, 89, 89, 2) \
+    X(INVALNB, 90, 90, 2) \
+    X(INVALOP, 92, 91, 2) \
+    X(INVALOVERRID, 93, 92, 2) \
+    X(INVALPASSWD, 94, 93, 2) \
+    X(INVALPASSWDLEN, 95, 94, 2) \
+    X(INVALPRIO, 96, 95, 2) \
+    X(INVALPROPREMOVE, 97, 96, 2) \
+    X(INVALRANK, 98, 97, 2) \
+    X(INVALRANKINDEX, 99, 98, 2) \
+    X(INVALREL, 100, 99, 2) \
+    X(INVALRELDELETE, 101, 100, 2) \
+    X(INVALRELMODIF1, 102, 101, 2) \
+    X(INVALRELMODIF2, 103, 102, 2) \
+    X(INVALRELMODIF3, 104, 103, 2) \
+    X(INVALRELMODIF4, 105, 104, 2) \
+    X(INVALRELMODIF5, 106, 105, 2) \
+    X(INVALSELECTION, 108, 106, 2) \
+    X(INVALSELECTOR, 109, 107, 2) \
+    X(INVALSTATUS, 110, 108, 2) \
+    X(INVALSTREAM, 111, 109, 2) \
+    X(INVALSTRINGSIZE, 112, 110, 2) \
+    X(INVALSUCCESSOR, 113, 111, 2) \
+    X(INVALSUCCREMOVE, 114, 112, 2) \
+    X(INVALSUCCSNB, 115, 113, 2) \
+    X(INVALSUPCLASS, 116, 114, 2) \
+    X(INVALTIMEINTERVAL, 117, 115, 2) \
+    X(INVALTIMESTAMP, 118, 116, 2) \
+    X(INVALTYPE, 119, 117, 2) \
+    X(INVALUSERNAMELEN, 120, 118, 2) \
+    X(INVALWAITTIME, 121, 119, 2) \
+    X(MANYCLASSES, 122, 120, 2) \
+    X(MANYMETHODS, 123, 121, 2) \
+    X(MANYUNIMETH, 124, 122, 2) \
+    X(MESSWITHINTERP, 125, 123, 2) \
+    X(METASCHEMAOBJECT, 126, 124, 2) \
+    X(METHODEXPECTED, 127, 125, 2) \
+    X(MULTIPLYDEFINEDPROP, 128, 126, 2) \
+    X(NESTEDTRANS, 129, 127, 2) \
+    X(NESTEDVERSION, 130, 128, 2) \
+    X(NOCURRENTCONNECTION, 131, 129, 2) \
+    X(NODEFINEDFUNC, 132, 130, 2) \
+    X(NOFREETOKEN, 133, 131, 2) \
+    X(NOSCANNABLEINDEX, 134, 132, 2) \
+    X(NOSECURITY, 135, 133, 2) \
+    X(NOSUCCESSORS, 136, 134, 2) \
+    X(NOSUCHATT, 137, 135, 2) \
+    X(NOSUCHCLASS, 138, 136, 2) \
+    X(NOSUCHCLASSATT, 139, 137, 2) \
+    X(NOSUCHCLASSINDEX, 140, 138, 2) \
+    X(NOSUCHCLASSMESS, 141, 139, 2) \
+    X(NOSUCHCLASSREL, 142, 140, 2) \
+    X(NOSUCHDB, 143, 141, 2) \
+    X(NOSUCHFUNC, 144, 142, 2) \
+    X(NOSUCHHOST, 145, 143, 2) \
+    X(NOSUCHINDEX, 146, 144, 2) \
+    X(NOSUCHMESSAGE, 148, 146, 2) \
+    X(NOSUCHMETHOD, 149, 147, 2) \
+    X(NOSUCHREL, 150, 148, 2) \
+    X(NOSUCHSELECTION, 151, 149, 2) \
+    X(NOSUCHSUCC, 152, 150, 2) \
+    X(NOSUCHVERSION, 153, 151, 2) \
+    X(NOTASCII, 154, 152, 2) \
+    X(NOTDISCONN, 155, 153, 2) \
+    X(NOTENOUGHSPACE, 156, 154, 2) \
+    X(NOTIMPLEMENTED, 157, 155, 2) \
+    X(NOTINAMETHOD, 158, 156, 2) \
+    X(NOTRANORVERSION, 159, 157, 2) \
+    X(NOTRANS, 160, 158, 2) \
+    X(NOVALUE, 161, 159, 2) \
+    X(NOVERSIONACCESS, 162, 160, 2) \
+    X(NULLPOINTER, 163, 161, 2) \
+    X(OBJECTDELETED, 165, 162, 2) \
+    X(OBJECTNOTFOUND, 166, 163, 2) \
+    X(OPDENIED, 167, 164, 2) \
+    X(OVERRIDENVIOLATION, 168, 165, 2) \
+    X(PROPERTYEXPECTED, 169, 166, 2) \
+    X(RECURSIVESETVALUE, 170, 167, 2) \
+    X(RELEXPECTED, 171, 168, 2) \
+    X(SCHEMAWITHDAEMONS, 172, 169, 2) \
+    X(SELECTIONEXISTS, 173, 170, 2) \
+    X(SELECTIONSTREAMOPEN, 174, 171, 2) \
+    X(SELECTOREXISTS, 175, 172, 2) \
+    X(SERVERPREINITED, 176, 173, 2) \
+    X(SFUNCERRORABORT, 177, 174, 2) \
+    X(SFUNCREDEFINED, 178, 175, 2) \
+    X(SQLERROR, 179, 176, 2) \
+    X(STREAMCLOSED, 180, 177, 2) \
+    X(STREAMNOTOPENED, 181, 178, 2) \
+    X(STREAMOPENED, 182, 179, 2) \
+    X(SYSTEMERROR, 183, 180, 2) \
+    X(TRANABORTED, 184, 181, 2) \
+    X(TRANSNOTALLOWED, 185, 182, 2) \
+    X(TRANSOPENED, 186, 183, 2) \
+    X(TYPEMISMATCH, 187, 184, 2) \
+    X(TYPENOTALLOWED, 188, 185, 2) \
+    X(UMEXPECTED, 189, 186, 2) \
+    X(UNEXPECTEDDUPLICATES, 190, 187, 2) \
+    X(UUNLOADABLEEP, 191, 188, 2) \
+    X(UNLOADABLEOBJECT, 192, 189, 2) \
+    X(USERERROR, 193, 190, 2) \
+    X(VERSIONMODE, 194, 191, 2) \
+    X(WAITTIME, 195, 192, 2) \
+    X(WRITEWAITTIME, 196, 193, 2) \
+    X(CONNTIMEOUT, 197, 194, 4) \
+    X(FATAL, 198, 195, 4) \
+    X(INVALCLASSMODIF8, 199, 196, 4) \
+    X(INVALRELREMOVE, 200, 197, 4) \
+    X(INVALWHERE, 201, 198, 4) \
+    X(INVTRANSPORT, 202, 199, 4) \
+    X(MEMORYFAULT, 203, 200, 4) \
+    X(NOPMADDR, 204, 201, 4) \
+    X(PMCONFAILED, 205, 202, 4) \
+    X(TRANSDISABLED, 206, 203, 4) \
+    X(AMBIGUOUS_IDENTIFIER, 207, 204, 2) \
+    X(CLASS_NAME_USED, 209, 206, 2) \
+    X(CONNECTION_NAME_USED, 210, 207, 2) \
+    X(CONSTANT_TOO_LONG, 212, 209, 2) \
+    X(DIVISION_BY_ZERO, 213, 210, 2) \
+    X(ERROR_DURING_EXEC, 214, 211, 2) \
+    X(FAILURE, 215, 212, 2) \
+    X(INVALID_ALIAS, 216, 213, 2) \
+    X(INVALID_CLASS, 217, 214, 2) \
+    X(INVALID_ESCAPE_CHAR, 221, 218, 2) \
+    X(INVALID_IDENTIFIER, 222, 219, 2) \
+    X(INVALID_NUM_VALUE, 224, 221, 2) \
+    X(INVALID_PROPERTY, 226, 222, 2) \
+    X(INVALID_REQUEST, 227, 223, 2) \
+    X(INVALID_SCALAR_VALUE, 229, 224, 2) \
+    X(INVALID_TIMESTAMP, 232, 226, 2) \
+    X(NO_CONNECTION, 235, 228, 2) \
+    X(NO_SUCH_CONNECTION, 236, 229, 2) \
+    X(SELECTION_NAME_USED, 241, 230, 2) \
+    X(STMT_TOO_COMPLEX, 244, 231, 2) \
+    X(SYNTAX_ERROR, 245, 232, 2) \
+    X(INVALID_LABEL, 253, 238, 2)
+
+#define BRENVIK_STATUS_CODE(message, severity) \
+    ((int32_t)(BRENVIK_FACILITY | ((message) ? (0x8000u | ((uint32_t)(message) << 3) | (uint32_t)(severity)) : 0u)))
+
+#define BRENVIK_ENUM_1(name, m1, m2, sev) BRENVIK_##name = BRENVIK_STATUS_CODE(m1, sev),
+#define BRENVIK_ENUM_2(name, m1, m2, sev) BRENVIK2_##name = BRENVIK_STATUS_CODE(m2, sev),
+enum BvStatusNumbering1 { BRENVIK_STATUS_TABLE(BRENVIK_ENUM_1) };
+enum BvStatusNumbering2 { BRENVIK_STATUS_TABLE(BRENVIK_ENUM_2) };
+#undef BRENVIK_ENUM_1
+#undef BRENVIK_ENUM_2
+
+/* ---------------------------------------------------------------- value types */
+
+/* Type codes of the type table (attribute and column types). */
+enum BvTypeCode {
+    BV_MIN_TYPE = 0, BV_OID = 1, BV_NULL = 4, BV_AUDIO = 5, BV_IMAGE = 6, BV_VIDEO = 7,
+    BV_TEXT = 8, BV_CHAR = 9, BV_BOOLEAN = 10, BV_BOOLEAN_LIST = 11, BV_STRING = 14,
+    BV_STRING_LIST = 15, BV_STRING_ARRAY = 16, BV_DOUBLE = 18, BV_DOUBLE_LIST = 19,
+    BV_DOUBLE_ARRAY = 20, BV_FLOAT = 22, BV_FLOAT_LIST = 23, BV_FLOAT_ARRAY = 24, BV_DATE = 26,
+    BV_DATE_LIST = 27, BV_TIMESTAMP = 30, BV_TIMESTAMP_LIST = 31, BV_INTERVAL = 34,
+    BV_INTERVAL_LIST = 35, BV_BYTE = 38, BV_BYTES = 39, BV_BYTE_ARRAY = 40, BV_SHORT = 42,
+    BV_SHORT_LIST = 43, BV_SHORT_ARRAY = 44, BV_INTEGER = 46, BV_INTEGER_LIST = 47,
+    BV_INTEGER_ARRAY = 48, BV_LONG = 50, BV_LONG_LIST = 51, BV_NUMERIC = 54,
+    BV_NUMERIC_LIST = 55, BV_ENUM = 58, BV_ENUM_LIST = 59, BV_MAX_TYPE = 62
+};
+
+/* List positions. */
+#define BV_BEGIN_OFFSET 0
+#define BV_END_OFFSET (-1)
+#define BV_CURRENT_OFFSET (-2)
+
+/* ---------------------------------------------------------------- records */
+
+/* A timestamp: 16 bytes. */
+typedef struct BvTimestamp {
+    uint16_t year;
+    uint16_t month;        /* 1 to 12 */
+    uint16_t day;          /* 1 to 31 */
+    uint16_t hour;         /* 0 to 23 */
+    uint16_t minute;       /* 0 to 59 */
+    uint16_t second;       /* 0 to 59 */
+    uint32_t microseconds; /* 0 to 999999 */
+} BvTimestamp;
+
+/* The result of BvSQLExec: 536 bytes. */
+#define BV_SQL_ERROR_RESULT 19 /* resultType of an SQL error with a location */
+#define BV_SQL_MESSAGE_SIZE 512
+typedef struct BvSQLExecResult {
+    int32_t resultType;
+    int32_t selection;       /* selection number of the objects found */
+    uint32_t numberObjects;
+    char message[BV_SQL_MESSAGE_SIZE]; /* NUL-terminated within the field */
+    int32_t errorPosition;   /* from 1 */
+    int32_t errorLine;       /* from 1 */
+    int32_t errorCode;
+} BvSQLExecResult;
+
+/* One key criterion of an index: 16 bytes. */
+typedef struct BvIndexCriterion {
+    uint32_t attributeKey;
+    int32_t type;
+    int32_t size;
+    int32_t order;
+} BvIndexCriterion;
+
+/* An index's criteria: 72 bytes, at most four criteria. */
+#define BV_MAX_INDEX_CRITERIA 4
+#define BV_MAX_INDEX_CLASSES 4
+typedef struct BvIndexInfo {
+    uint32_t reserved;
+    uint32_t nbOfCriteria;
+    BvIndexCriterion criteria[BV_MAX_INDEX_CRITERIA];
+} BvIndexInfo;
+
+/* ---------------------------------------------------------------- errors and memory */
+
+/* The text of the most recent failure of any operation ("" when none has failed). Owned by the
+ * library; valid until the next failing call. Never null. */
+BV_API const char *BvError(void);
+
+/* Releases a name handed out by a BvM or BvSQLM operation. Null, or a pointer the library did not
+ * hand out, does nothing. */
+BV_API void BvMFree(void *name);
+
+/* @@ section: timestamps @@ */
+/* @@ end: timestamps @@ */
+
+/* @@ section: connections, options, transactions and versions @@ */
+/* @@ end: connections, options, transactions and versions @@ */
+
+/* @@ section: values and lists @@ */
+/* @@ end: values and lists @@ */
+
+/* @@ section: objects, successors and schema @@ */
+/* @@ end: objects, successors and schema @@ */
+
+/* @@ section: streams and selections @@ */
+/* @@ end: streams and selections @@ */
+
+/* @@ section: SQL statements and rows @@ */
+/* @@ end: SQL statements and rows @@ */
+
+#ifdef __cplusplus
+}
+
+static_assert(sizeof(BvTimestamp) == 16, "timestamp record is 16 bytes");
+static_assert(offsetof(BvTimestamp, microseconds) == 12, "microseconds at offset 12");
+static_assert(sizeof(BvSQLExecResult) == 536, "SQL execution record is 536 bytes");
+static_assert(offsetof(BvSQLExecResult, message) == 12, "message at offset 12");
+static_assert(offsetof(BvSQLExecResult, errorPosition) == 524, "errorPosition at offset 524");
+static_assert(offsetof(BvSQLExecResult, errorLine) == 528, "errorLine at offset 528");
+static_assert(offsetof(BvSQLExecResult, errorCode) == 532, "errorCode at offset 532");
+static_assert(sizeof(BvIndexCriterion) == 16, "index criterion is 16 bytes");
+static_assert(sizeof(BvIndexInfo) == 72, "index information record is 72 bytes");
+static_assert(offsetof(BvIndexInfo, nbOfCriteria) == 4, "nbOfCriteria at offset 4");
+static_assert(offsetof(BvIndexInfo, criteria) == 8, "criteria at offset 8");
+#else
+_Static_assert(sizeof(BvTimestamp) == 16, "timestamp record is 16 bytes");
+_Static_assert(sizeof(BvSQLExecResult) == 536, "SQL execution record is 536 bytes");
+_Static_assert(sizeof(BvIndexInfo) == 72, "index information record is 72 bytes");
+#endif
+
+#endif /* BRENVIK_H */
