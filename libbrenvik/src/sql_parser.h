@@ -1,0 +1,62 @@
+// The SQL parser: recursive descent over the lexer's tokens, one function per grammar rule.
+//
+//   statement   := createClass | createIndex | insert | update | delete | select  [';']
+//   createClass := CREATE CLASS name [UNDER name] '(' member {',' member} ')'
+//   member      := name typeWord {ENTRY POINT | DEFAULT literal}
+//                | name RELATIONSHIP TO name [CARDINALITY (ONE | MANY)] [INVERSE name]
+//   createIndex := CREATE INDEX name ON name '(' key {',' key} ')'      -- at most 4 keys
+//   key         := name [ASC | DESC]
+//   insert      := INSERT INTO name ['(' name {',' name} ')'] VALUES tuple {',' tuple}
+//   tuple       := '(' literal {',' literal} ')'
+//   update      := UPDATE name SET name '=' literal {',' name '=' literal} [WHERE condition]
+//   delete      := DELETE FROM name [WHERE condition]
+//   select      := SELECT ('*' | column {',' column}) FROM name [WHERE condition]
+//                  [ORDER BY column [ASC | DESC] {',' column [ASC | DESC]}]
+//   column      := OID | name
+//   condition   := conjunction {OR conjunction}
+//   conjunction := negation {AND negation}
+//   negation    := NOT negation | '(' condition ')' | predicate
+//   predicate   := operand (compare operand | [NOT] LIKE string | IS [NOT] NULL)
+//   compare     := '=' | '<>' | '!=' | '<' | '<=' | '>' | '>='
+//   operand     := column | literal
+//   literal     := NULL | TRUE | FALSE | ['+' | '-'] number | string | TIMESTAMP string
+//                | LIST '(' [literal {',' literal}] ')' | '{' [literal {',' literal}] '}'
+//
+// Keywords are case-insensitive and reserved (they cannot name a class or an attribute); OID is
+// the object identifier wherever a column may stand. Type words are the value type names
+// without their BV_ prefix (STRING, INTEGER, DOUBLE_LIST, TIMESTAMP, BYTES, ...).
+//
+// The parser stops at the first error and reports the location of the offending token and
+// what it expected there; it never touches the database, so a statement that fails to parse
+// changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sql_ast.h"
+
+namespace bv::sql {
+
+// A located SQL error; status is a numbering-1 status code (BRENVIK_SYNTAX_ERROR, ...).
+struct SqlError {
+    int32_t status = 0;
+    Location at;
+    std::string message;
+};
+
+// Parses one statement. Returns true and fills out, or false and fills error.
+bool parseStatement(std::string_view text, Statement &out, SqlError &error);
+
+// The type code of a type word ("DOUBLE_LIST" -> BV_DOUBLE_LIST), case-insensitive; -1 for a
+// word that names no type that can hold data.
+int32_t typeWordCode(std::string_view word);
+
+// The type word of a code ("DOUBLE_LIST"), or nullptr.
+const char *typeWordName(int32_t code);
+
+// Deepest nesting of conditions accepted; deeper gives BRENVIK_STMT_TOO_COMPLEX.
+constexpr int kMaxConditionDepth = 200;
+
+}  // namespace bv::sql
