@@ -1,0 +1,20 @@
+// Command forms that several commands share whole: each such command is one call of its form
+// with its own operation, texts and diagnostic format.
+#pragma once
+
+#include "BrenvikFrame.h"
+
+struct BrenvikFormTexts {
+    const char *argumentCount;  // error for a wrong argument count
+    const char *resultCount;    // error for more than one result
+    const char *argumentKind;   // error for an argument of the wrong kind (unused without one)
+    const char *diagnostic;     // diagnostic format
+};
+
+// No argument, the status name out: status = Command()
+void BrenvikNoArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*operation)(void),
+                              const BrenvikFormTexts &texts);
+
+// One signed number in, the status name out: status = Command(number)
+void BrenvikSignedArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
+                                  BvStatus (*operation)(int32_t), const BrenvikFormTexts &texts);
