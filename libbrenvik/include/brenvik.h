@@ -358,9 +358,145 @@ BV_API const char *BvError(void);
 BV_API void BvMFree(void *name);
 
 /* @@ section: timestamps @@ */
+/* Directives of the timestamp layout: %D day (two digits), %b month ("Jan" to "Dec"; "???" for a
+ * month out of range), %Y year (four digits), %H hour, %M minute, %S second (two digits each), %U
+ * microseconds (six digits), %% a percent sign. Every other character is copied as it is. The
+ * layout the library writes and reads is "%D-%b-%Y %H:%M:%S.%U", as "02-Feb-1999 08:33:21.123456"
+ * (27 characters; a buffer of 28 bytes holds it). */
+
+/* BvTimePrint: writes a timestamp through a format.
+ *   t       in   the timestamp (any field values; they are printed as they are)
+ *   format  in   NUL-terminated format; null writes the empty text
+ *   buffer  out  the text, NUL-terminated; never more than size bytes are written, the NUL
+ *                included; a text that does not fit is cut
+ *   size    in   bytes at buffer; 0 writes nothing
+ * Returns the length of the text written (without the NUL); 0 when buffer is null or size 0. */
+BV_API int32_t BvTimePrint(BvTimestamp t, const char *format, char *buffer, uint32_t size);
+
+/* BvTimeExtract: reads a timestamp written in the layout above.
+ *   text  in   NUL-terminated, exactly "DD-Mon-YYYY HH:MM:SS.UUUUUU" (month "Jan" to "Dec", case
+ *              as shown; nothing before or after)
+ *   t     out  the timestamp; unchanged unless the text is read
+ * Returns non-zero when the text was read, 0 for a null pointer, another layout or an impossible
+ * date or time (month 13, 30 February, 29 February of a year that is not a leap year, hour 24,
+ * minute or second 60, year 0). */
+BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
 /* @@ end: timestamps @@ */
 
 /* @@ section: connections, options, transactions and versions @@ */
+/* A connection is allocated, connected to one database, made current, disconnected and freed.
+ * Handles count from 1 and are never reused; a freed handle gives BRENVIK_INVALCONNECTION.
+ * Every operation below returns numbering 1. Besides the statuses listed, any operation may return
+ * BRENVIK_MEMORYFAULT or BRENVIK_INTERNALERROR. */
+
+/* BvCreateDatabase: creates an empty database (for the SQL shell and tests).
+ *   host  in  "localhost", "127.0.0.1" or this machine's name
+ *   name  in  a plain name: 1 to 64 letters, digits or underscores
+ * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
+ * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
+ * file is mode 0600.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
+ * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_INVALCREATION (it exists);
+ * BRENVIK_SYSTEMERROR (folder or file cannot be made). */
+BV_API BvStatus BvCreateDatabase(const char *host, const char *name);
+
+/* BvAllocateConnection: makes a new connection, not connected and not current.
+ *   connection  out  its handle (1, 2, 3, ... in allocation order); unchanged on failure
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_EXCEEDSLIMIT (handles used up). */
+BV_API BvStatus BvAllocateConnection(int32_t *connection);
+
+/* BvConnectDatabase: connects an allocated connection to a database.
+ *   connection  in  a live, not connected handle
+ *   host        in  "localhost", "127.0.0.1" or this machine's name
+ *   database    in  a plain name of an existing database (see BvCreateDatabase)
+ *   user        in  null or any text; accepted and not kept (the engine has no accounts)
+ *   password    in  null or any text; accepted, never kept, copied or printed
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (connected
+ * already); BRENVIK_NULLPOINTER (host or database null); BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
+ * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_NOSUCHDB; BRENVIK_DBNOTINIT
+ * (the file is not a database or is damaged; it is left as it is); BRENVIK_INCOMPVERSION (a newer
+ * file format). */
+BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const char *database,
+                                  const char *user, const char *password);
+
+/* BvDisconnectDatabase: disconnects a connection; an open transaction is aborted, version access
+ * ended, its streams closed and its selections and statements freed. The handle stays allocated.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
+ * connected). */
+BV_API BvStatus BvDisconnectDatabase(int32_t connection);
+
+/* BvFreeConnection: releases a connection in any state (disconnecting it first as above); when
+ * it is current, no connection is current afterwards. Its version name text is released.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION. */
+BV_API BvStatus BvFreeConnection(int32_t connection);
+
+/* BvSetCurrentConnection: makes a live connection (connected or not) the current one.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION. */
+BV_API BvStatus BvSetCurrentConnection(int32_t connection);
+
+/* BvNoCurrentConnection: leaves no connection current (also when none was).
+ * Statuses: BRENVIK_SUCCESS. */
+BV_API BvStatus BvNoCurrentConnection(void);
+
+/* BvCurrentConnection: the current connection's handle, 0 when none is current. Not a status. */
+BV_API int32_t BvCurrentConnection(void);
+
+/* Connection options and their values. */
+#define BV_SERVER_EXECUTION_PRIORITY 0 /* 0 to 3, default 1; kept, no effect in the engine */
+#define BV_LOCK_WAIT_TIME 1            /* milliseconds; 0 no wait, -1 forever; default 10000 */
+#define BV_DATA_ACCESS_MODE 2          /* 0 modification (default), 1 read-only, 2 definition */
+#define BV_LOCKING_POLICY 3            /* 0 default access, 1 access for update; kept only */
+
+/* BvSetConnectionOption: sets one option of a live connection, in any state. The lock wait time
+ * bounds how long a transaction start waits for the database's write lock; the data access mode
+ * is read when a transaction starts (read-only: no write lock, writes refused with
+ * BRENVIK_OPDENIED).
+ *   connection  in  a live handle
+ *   option      in  0 to 3 as above
+ *   value       in  the option's value
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTOPTION;
+ * BRENVIK_INVALPRIO; BRENVIK_INVALWAITTIME (below -1); BRENVIK_INVALDATAACCESSMODE;
+ * BRENVIK_INVALLOCK (locking policy). */
+BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_t value);
+
+/* BvStartTransaction: starts a transaction on the current connection, from the last committed
+ * state of the database (it sees every commit made before, by any process). In the data access
+ * modes 0 and 2 it takes the database's write lock, waiting at most the lock wait time.
+ *   number  in  any value; kept with the transaction, no other meaning
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
+ * connected); BRENVIK_NESTEDTRANS (a transaction is open); BRENVIK_VERSIONMODE (version access is
+ * open); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB, BRENVIK_DBNOTINIT,
+ * BRENVIK_INCOMPVERSION (the file went missing or is damaged); BRENVIK_SYSTEMERROR. */
+BV_API BvStatus BvStartTransaction(int32_t number);
+
+/* BvCommitTransaction: ends the current connection's transaction keeping its changes: the
+ * database file is replaced atomically, so a crash leaves either the old or the new state.
+ *   prefix       in   null, or 1 to 32 letters, digits or underscores: the committed state is also
+ *                     kept as the named version "<prefix>_<n>" (n: the database's commit count)
+ *   versionName  out  may be null; set to the version's name, or to null when no version was
+ *                     made. The text belongs to the library and stays valid until the
+ *                     connection's next commit or its free.
+ * A bad prefix fails before anything is written; the transaction stays open.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
+ * prefix); BRENVIK_SYSTEMERROR (the file could not be written: the transaction stays open, the
+ * file holds its previous state). */
+BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
+
+/* BvAbortTransaction: ends the current connection's transaction dropping every change; the
+ * database is exactly as at the transaction's start.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS. */
+BV_API BvStatus BvAbortTransaction(void);
+
+/* BvStartVersionAccess: starts read-only access on the current connection.
+ *   versionName  in  null: the latest committed state; else a name that a commit handed out
+ * Writes under version access give BRENVIK_VERSIONMODE.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE;
+ * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION. */
+BV_API BvStatus BvStartVersionAccess(const char *versionName);
+
+/* BvEndVersionAccess: ends version access on the current connection.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOVERSIONACCESS. */
+BV_API BvStatus BvEndVersionAccess(void);
 /* @@ end: connections, options, transactions and versions @@ */
 
 /* @@ section: values and lists @@ */

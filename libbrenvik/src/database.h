@@ -1,0 +1,143 @@
+// The in-memory database: the schema, the objects and their one identifier space.
+//
+// A Database is a plain value: copying it gives an independent copy (a read-write transaction
+// works on a copy of the last committed state, so abort is dropping the copy). Invariants:
+// - every identifier (class, attribute, relationship, index, data object) is in 1 .. 2^31 - 1 and
+//   below nextId; identifiers are handed out in increasing order and never reused, also after a
+//   removal (nextId is stored with the database);
+// - extents[c] lists the identifiers of the objects whose class is exactly c, ascending;
+// - the invariants of schema.h and objects.h.
+// Every operation checks its arguments and either succeeds completely or fails with a status and
+// a text and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "objects.h"
+#include "schema.h"
+#include "status.h"
+#include "values.h"
+
+namespace bv {
+
+constexpr ObjectId kMaxObjectId = 0x7fffffffu;
+
+enum class IdKind { None, Class, Attribute, Relationship, Index, Object };
+
+class Database {
+public:
+    ObjectId nextId = 1;
+    Schema schema;
+    std::unordered_map<ObjectId, Object> objects;
+    std::map<ObjectId, std::vector<ObjectId>> extents;
+
+    IdKind kindOf(ObjectId id) const;
+    // Hands out the next identifier; BRENVIK_EXCEEDSLIMIT when the space is used up.
+    Outcome allocateId(ObjectId &out);
+
+    // ---- schema definition (schema.cpp)
+    // A new class; superclass 0 for none. BRENVIK_CLASSEXISTS for a used name, BRENVIK_NOSUCHCLASS
+    // for an unknown superclass, BRENVIK_INVALNAMESIZE for an empty or over-long (> 255) name.
+    Outcome createClass(const std::string &name, ObjectId superclass, ObjectId &out);
+    // A new attribute of a class that has no instances yet (in it or its subclasses:
+    // BRENVIK_CLASSWITHINSTANCES). BRENVIK_INVALATTTYPE for a type that holds no data,
+    // BRENVIK_MULTIPLYDEFINEDPROP for a name the class (or a superclass or subclass) already
+    // uses, BRENVIK_INCOMPTYPE for a default of another type (it is converted when it can be),
+    // BRENVIK_INVALATTTYPE for an entry point that is not text.
+    Outcome addAttribute(ObjectId cls, const std::string &name, int32_t type,
+                         const Value &defaultValue, bool entryPoint, ObjectId &out);
+    // A new relationship of a class without instances, to a destination class
+    // (BRENVIK_INVALDESTINATION when it does not exist).
+    Outcome addRelationship(ObjectId cls, const std::string &name, ObjectId destination,
+                            Cardinality cardinality, ObjectId &out);
+    // Makes rel and inverse each other's inverse: inverse's owner must be rel's destination or
+    // one of its superclasses and inverse's destination rel's owner or one of its superclasses
+    // (BRENVIK_INVALIREL otherwise, also when either already has another inverse). Existing links
+    // are not changed, so both relationships must have no successors yet (BRENVIK_INVALIREL).
+    Outcome setInverse(ObjectId rel, ObjectId inverse);
+    // A new index. BRENVIK_INDEXEXISTS for a used name, BRENVIK_INVALCRITERIANB for 0 or more
+    // than four criteria, BRENVIK_INVALCRITERIACLASS for 0 or more than four classes or a
+    // criterion attribute that some class lacks, BRENVIK_INVALCRITERIAORDER for an order other
+    // than 0 or 1, BRENVIK_INVALCRITERIASIZE for a negative size. A criterion's type is set from
+    // its attribute.
+    Outcome createIndex(const std::string &name, const std::vector<ObjectId> &classes,
+                        const std::vector<IndexCriterionDef> &criteria, ObjectId &out);
+    // The number of entries of an index: the instances of its classes (with their subclasses).
+    uint32_t indexEntryCount(const IndexDef &index) const;
+
+    // ---- objects (objects.cpp)
+    const Object *findObject(ObjectId id) const;
+    Object *findObject(ObjectId id);
+    // The data object `id`: BRENVIK_METASCHEMAOBJECT for a schema object, BRENVIK_OBJECTNOTFOUND
+    // for an identifier that names nothing (also 0 and removed objects).
+    Outcome object(ObjectId id, const Object *&out) const;
+    Outcome object(ObjectId id, Object *&out);
+
+    // A new object of a class, every value null (reads give the attribute's default).
+    // BRENVIK_NOSUCHCLASS for an identifier that is not a class.
+    Outcome createObject(ObjectId cls, ObjectId &out);
+    // `count` new objects (1 to 1000000, BRENVIK_INVALNB otherwise) with consecutive
+    // identifiers; `first` is the first of them.
+    Outcome createObjects(ObjectId cls, uint32_t count, ObjectId &first);
+    // Removes a data object: it leaves every successor list it is in (and its own successors
+    // lose it as predecessor). Selections are the connection's business (selections.h).
+    Outcome removeObject(ObjectId id);
+
+    Outcome classOf(ObjectId id, ObjectId &cls) const;
+    // Whether object `id` is an instance of `cls` or of one of its subclasses.
+    // BRENVIK_NOSUCHCLASS when cls is not a class.
+    Outcome isInstanceOf(ObjectId id, ObjectId cls, bool &out) const;
+
+    // ---- values (objects.cpp)
+    // The attribute `name` of the object's class (own or inherited): BRENVIK_NOSUCHCLASSATT.
+    Outcome objectAttribute(ObjectId id, const std::string &name, ObjectId &attr) const;
+    // The value of an attribute of an object; the attribute's default value (or the type's zero)
+    // when none was set, with *isDefault true. The reference stays valid until the next change of
+    // this object or of the database's shape. BRENVIK_NOSUCHATT when attr is not an attribute,
+    // BRENVIK_NOSUCHCLASSATT when the object's class does not have it.
+    Outcome getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const;
+    // Sets a value, converted to the attribute's type by convertValue (values.h); the null value
+    // clears it back to the default. A failed conversion changes nothing.
+    Outcome setValue(ObjectId id, ObjectId attr, const Value &value);
+
+    // ---- successors (objects.cpp)
+    Outcome objectRelationship(ObjectId id, const std::string &name, ObjectId &rel) const;
+    // Adds succ to obj's successors over rel at a position: First, After `reference` (which must
+    // be a successor: BRENVIK_NOSUCHSUCC), or Append; any other position BRENVIK_INVALARG.
+    // BRENVIK_ALREADYSUCC when succ already is one, BRENVIK_INVALDESTINATION when succ is not an
+    // instance of the destination class, BRENVIK_INVALSUCCSNB when a cardinality One would be
+    // exceeded (on either side of an inverse). With an inverse, obj is appended to succ's
+    // successors over it.
+    Outcome addSuccessor(ObjectId obj, ObjectId rel, ObjectId succ, int32_t position,
+                         ObjectId reference);
+    // Removes succ from obj's successors over rel (and the inverse link). BRENVIK_NOSUCHSUCC.
+    Outcome removeSuccessor(ObjectId obj, ObjectId rel, ObjectId succ);
+    // obj's successors over rel, in order. The pointer stays valid until the next change.
+    Outcome successors(ObjectId obj, ObjectId rel, const std::vector<ObjectId> *&out) const;
+    // The objects that have obj as successor over rel, ascending.
+    Outcome predecessors(ObjectId obj, ObjectId rel, std::vector<ObjectId> &out) const;
+
+    // ---- scans (objects.cpp)
+    // The instances of a class, with or without its subclasses, ascending.
+    Outcome instances(ObjectId cls, bool withSubclasses, std::vector<ObjectId> &out) const;
+    // The instances of cls (with subclasses when asked) whose entry-point attribute `attr` holds
+    // exactly `key`; attr 0 means any entry-point attribute of the class. BRENVIK_NOSUCHATT when
+    // attr is no entry-point attribute of the class.
+    Outcome entryPointMatches(const std::string &key, ObjectId cls, ObjectId attr,
+                              bool withSubclasses, std::vector<ObjectId> &out) const;
+
+    // Writes a description of an object (class, every attribute with its value, every
+    // relationship with its successors) to an open stream. BRENVIK_NULLPOINTER for a null file,
+    // BRENVIK_SYSTEMERROR when writing fails.
+    Outcome print(ObjectId id, FILE *file) const;
+
+    // Rebuilds derived data (class layouts, predecessors) after loading.
+    void rebuildDerived();
+};
+
+}  // namespace bv
