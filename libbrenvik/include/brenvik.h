@@ -33,6 +33,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -503,6 +504,144 @@ BV_API BvStatus BvEndVersionAccess(void);
 /* @@ end: values and lists @@ */
 
 /* @@ section: objects, successors and schema @@ */
+/*
+ * Objects and schema objects share one identifier space (convention 5): an ObjectId names a data
+ * object, a class, an attribute, a relationship or an index. Every operation of this section acts
+ * on the current connection's database: reading needs a transaction or version access
+ * (BRENVIK_NOTRANORVERSION otherwise), changing needs a read-write transaction (BRENVIK_NOTRANS
+ * without one, BRENVIK_VERSIONMODE under version access). Each also returns
+ * BRENVIK_NOCURRENTCONNECTION when no connection is current, and BRENVIK_NULLPOINTER for a null
+ * name or a null out-parameter that the block does not allow.
+ *
+ * A schema-wide attribute or relationship name is "name" (defined by exactly one class,
+ * BRENVIK_AMBIGUOUS_IDENTIFIER otherwise) or "Class.name".
+ *
+ * Identifier lists (successors, predecessors, a class's properties) follow one count protocol:
+ *   count  in-out: going in, the room of list in identifiers; coming back, the true number.
+ *   list   out: null asks for the number alone (count's value going in is then ignored and the
+ *          call succeeds); otherwise at most count identifiers are written, in the list's order.
+ * When the list has room for fewer identifiers than there are, the first count of them are
+ * written, count receives the true number and the call returns BRENVIK_ARRAYTOOSMALL. On any
+ * other failure count and list are left unchanged.
+ */
+
+/* Positions of a new successor (WhereCode). */
+#define BV_FIRST 1  /* before every other successor */
+#define BV_AFTER 2  /* right after the reference successor */
+#define BV_APPEND 3 /* after every other successor */
+
+/* Creates an object of a class; every attribute reads its default until set.
+ *   object     out: the new object's identifier (never 0, below 2^31).
+ *   className / classId  in: the class.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_EXCEEDSLIMIT (identifiers used up). */
+BV_API BvStatus BvCreateObject(uint32_t *object, const char *className);
+BV_API BvStatus Bv_CreateObject(uint32_t *object, uint32_t classId);
+
+/* Creates number objects of a class, with consecutive identifiers.
+ *   number     in: how many, 1 to 1000000 (BRENVIK_INVALNB otherwise).
+ *   object     out: the identifier of the first; the others follow it one by one.
+ * Returns as BvCreateObject, and BRENVIK_INVALNB. */
+BV_API BvStatus BvCreateNumObjects(uint32_t number, uint32_t *object, const char *className);
+BV_API BvStatus Bv_CreateNumObjects(uint32_t number, uint32_t *object, uint32_t classId);
+
+/* Removes a data object. It leaves every successor list and selection it is in; its own links go
+ * with it. Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT (a schema
+ * object). */
+BV_API BvStatus BvRemoveObject(uint32_t object);
+
+/* The class of a data object.
+ *   classId    out: the class's identifier.
+ * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT. */
+BV_API BvStatus BvGetObjectClass(uint32_t *classId, uint32_t object);
+
+/* Whether a data object is an instance of a class or of one of its subclasses.
+ *   isInstance out: 1 when it is, 0 when not.
+ * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT,
+ * BRENVIK_NOSUCHCLASS. */
+BV_API BvStatus BvIsInstanceOf(uint32_t *isInstance, uint32_t object, const char *className);
+BV_API BvStatus Bv_IsInstanceOf(uint32_t *isInstance, uint32_t object, uint32_t classId);
+
+/* Writes a description of a data object to an open stream: a line with its class and
+ * identifier, a line per attribute with its value, a line per relationship with its successors.
+ * The stream stays the caller's; it is written, not closed.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NULLPOINTER (no stream), BRENVIK_OBJECTNOTFOUND,
+ * BRENVIK_METASCHEMAOBJECT, BRENVIK_SYSTEMERROR (the stream refused the text). */
+BV_API BvStatus BvPrint(uint32_t object, FILE *stream);
+
+/* Adds successor to object's successors over a relationship.
+ *   where      in: BV_FIRST, BV_AFTER or BV_APPEND; any other value gives BRENVIK_INVALWHERE.
+ *   reference  in: for BV_AFTER the successor after which it goes (BRENVIK_NOSUCHSUCC when it is
+ *              none); ignored otherwise.
+ * With an inverse relationship, object is appended to successor's successors over it.
+ * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL,
+ * BRENVIK_NOSUCHCLASSREL (object's class has no such relationship), BRENVIK_ALREADYSUCC,
+ * BRENVIK_INVALDESTINATION (successor is no instance of the destination class),
+ * BRENVIK_INVALSUCCSNB (a cardinality of one would be exceeded), BRENVIK_INVALWHERE,
+ * BRENVIK_NOSUCHSUCC. */
+BV_API BvStatus BvAddSuccessor(uint32_t object, const char *relationshipName, uint32_t successor,
+                               int32_t where, uint32_t reference);
+BV_API BvStatus Bv_AddSuccessor(uint32_t object, uint32_t relationshipId, uint32_t successor,
+                                int32_t where, uint32_t reference);
+
+/* The successors of object over a relationship, in their order (count protocol above).
+ * Returns BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_OBJECTNOTFOUND,
+ * BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL, BRENVIK_NOSUCHCLASSREL. */
+BV_API BvStatus BvGetSuccessors(uint32_t *count, uint32_t *list, uint32_t object,
+                                const char *relationshipName);
+BV_API BvStatus Bv_GetSuccessors(uint32_t *count, uint32_t *list, uint32_t object,
+                                 uint32_t relationshipId);
+
+/* The objects that have object as a successor over a relationship, in identifier order (count
+ * protocol above). The relationship is one whose destination object's class can be.
+ * Returns BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_OBJECTNOTFOUND,
+ * BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL. */
+BV_API BvStatus BvGetPredecessors(uint32_t *count, uint32_t *list, uint32_t object,
+                                  const char *relationshipName);
+BV_API BvStatus Bv_GetPredecessors(uint32_t *count, uint32_t *list, uint32_t object,
+                                   uint32_t relationshipId);
+
+/* Schema lookups by name.
+ *   id         out: the attribute's, relationship's or index's identifier.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHATT / BRENVIK_NOSUCHREL / BRENVIK_NOSUCHINDEX,
+ * BRENVIK_AMBIGUOUS_IDENTIFIER. */
+BV_API BvStatus BvGetAttribute(uint32_t *id, const char *name);
+BV_API BvStatus BvGetRelationship(uint32_t *id, const char *name);
+BV_API BvStatus BvGetIndex(uint32_t *id, const char *name);
+
+/* The attribute of a class (own or inherited) by its name.
+ *   attribute  out: its identifier.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_NOSUCHCLASSATT. */
+BV_API BvStatus BvGetClassAttribute(uint32_t *attribute, const char *className,
+                                    const char *attributeName);
+BV_API BvStatus Bv_GetClassAttribute(uint32_t *attribute, uint32_t classId,
+                                     const char *attributeName);
+
+/* The properties of a class (count protocol above): every attribute or relationship, inherited
+ * ones first, each class's in definition order; the inverse relationships are the relationships
+ * of any class whose destination is the class or one of its superclasses, in identifier order.
+ * Returns BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_NOSUCHCLASS. */
+BV_API BvStatus BvGetAllAttributes(uint32_t *count, uint32_t *list, const char *className);
+BV_API BvStatus Bv_GetAllAttributes(uint32_t *count, uint32_t *list, uint32_t classId);
+BV_API BvStatus BvGetAllRelationships(uint32_t *count, uint32_t *list, const char *className);
+BV_API BvStatus Bv_GetAllRelationships(uint32_t *count, uint32_t *list, uint32_t classId);
+BV_API BvStatus BvGetAllInverseRelationships(uint32_t *count, uint32_t *list,
+                                             const char *className);
+BV_API BvStatus Bv_GetAllInverseRelationships(uint32_t *count, uint32_t *list, uint32_t classId);
+
+/* What an index holds. Each out-parameter may be null, and only the non-null ones are written;
+ * the values going in are not used.
+ *   nbOfEntries  out: the number of entries (the instances of its classes and their subclasses).
+ *   indexInfo    out: reserved = the index's identifier, nbOfCriteria (1 to 4) and that many
+ *                criteria (attributeKey, type, size in bytes or 0 for the whole value, order 0
+ *                ascending or 1 descending); the criteria past nbOfCriteria are zero.
+ *   nbOfClasses  out: the number of classes the index covers (1 to 4).
+ *   classes      out: room for BV_MAX_INDEX_CLASSES identifiers; the classes are written in
+ *                order and the rest of the room is zeroed.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHINDEX. */
+BV_API BvStatus BvGetIndexInfo(const char *indexName, uint32_t *nbOfEntries,
+                               BvIndexInfo *indexInfo, uint32_t *nbOfClasses, uint32_t *classes);
+BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndexInfo *indexInfo,
+                                uint32_t *nbOfClasses, uint32_t *classes);
 /* @@ end: objects, successors and schema @@ */
 
 /* @@ section: streams and selections @@ */
