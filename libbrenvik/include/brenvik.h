@@ -501,6 +501,123 @@ BV_API BvStatus BvEndVersionAccess(void);
 /* @@ end: connections, options, transactions and versions @@ */
 
 /* @@ section: values and lists @@ */
+/*
+ * Attribute values and list elements of data objects. Every operation here acts on the current
+ * connection and returns numbering 1. The attribute is named relative to the object's class (own
+ * or inherited) in the Bv form and by its identifier in the Bv_ form. Reading needs a transaction
+ * or version access (BRENVIK_NOTRANORVERSION), writing a transaction (BRENVIK_NOTRANS).
+ * Statuses common to all of them: BRENVIK_NOCURRENTCONNECTION, BRENVIK_NULLPOINTER (a null
+ * attribute name), BRENVIK_OBJECTNOTFOUND, BRENVIK_NOSUCHCLASSATT (a name the object's class
+ * lacks), BRENVIK_NOSUCHATT (an identifier that is no attribute of the object's class),
+ * BRENVIK_INVALTYPE (a type code that no value can have), BRENVIK_INCOMPTYPE (a value that
+ * cannot be converted to or from the attribute's type), BRENVIK_EXCEEDSLIMIT (a number outside
+ * the range of the type it goes to), BRENVIK_MEMORYFAULT, BRENVIK_INTERNALERROR. A call that fails
+ * changes neither the database nor any out-parameter, except where a block says otherwise.
+ *
+ * Value layouts (the bytes of one value in the caller's storage, machine byte order):
+ *   BV_OID uint32; BV_BOOLEAN, BV_BYTE uint8; BV_SHORT int16; BV_INTEGER, BV_ENUM int32;
+ *   BV_LONG, BV_INTERVAL int64 (an interval in microseconds); BV_DOUBLE, BV_NUMERIC double;
+ *   BV_FLOAT float; BV_TIMESTAMP, BV_DATE a BvTimestamp; BV_STRING, BV_TEXT, BV_CHAR the text and
+ *   its terminating zero byte.
+ *   A list is its elements end to end, each in the layout of its element type (BV_BYTES,
+ *   BV_AUDIO, BV_IMAGE, BV_VIDEO one uint8 a byte; BV_BOOLEAN_LIST uint8; BV_SHORT_LIST int16;
+ *   BV_INTEGER_LIST, BV_ENUM_LIST int32; BV_LONG_LIST, BV_INTERVAL_LIST int64; BV_DOUBLE_LIST,
+ *   BV_NUMERIC_LIST double; BV_FLOAT_LIST float; BV_TIMESTAMP_LIST, BV_DATE_LIST BvTimestamp),
+ *   except BV_STRING_LIST: its texts one after the other, each with its terminating zero byte.
+ *   Lists given to the library (BvSetValue, BvSetListElements) are always doubles, one per
+ *   element, whatever the list type; each is converted to the attribute's element type.
+ */
+
+/*
+ * BvGetValue, Bv_GetValue: reads one attribute value of an object.
+ *  object         in   the object.
+ *  attribute      in   the attribute's name (BvGetValue, not null) or identifier (Bv_GetValue).
+ *  type           in/out  null or 0: no wanted type, the value comes at the attribute's own type;
+ *                 otherwise the wanted type, to which the value is converted. After a successful
+ *                 call, the type of the value delivered.
+ *  value          out  null: the value is not wanted. Otherwise its place: for a wanted type
+ *                 BV_OID, BV_DOUBLE, BV_FLOAT, BV_TIMESTAMP, BV_SHORT, BV_INTEGER or BV_LONG
+ *                 exactly that type's width; for any other wanted type or none, *size bytes (so
+ *                 size must not be null). Nothing is written past the place.
+ *  rank           out  null, or 1 for a list value and 0 for any other.
+ *  size           in/out  null, or the size of the place (see value) before the call; after the
+ *                 call the value's size in bytes in its layout (a text counts its zero byte).
+ *                 When the value does not fit the place: BRENVIK_ARRAYTOOSMALL, the needed size
+ *                 in *size and nothing else changed.
+ *  defaultValueP  out  null, or 1 when the object holds no value of its own for the attribute
+ *                 (the attribute's default is delivered), 0 when it does.
+ * Statuses: BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_INSUFARGS (a place for a value of no
+ * fixed width without a size), and the common ones.
+ */
+BV_API BvStatus BvGetValue(uint32_t object, const char *attribute, int32_t *type, void *value,
+                           uint32_t *rank, uint32_t *size, uint32_t *defaultValueP);
+BV_API BvStatus Bv_GetValue(uint32_t object, uint32_t attribute, int32_t *type, void *value,
+                            uint32_t *rank, uint32_t *size, uint32_t *defaultValueP);
+
+/*
+ * BvSetValue, Bv_SetValue: writes one attribute value of an object.
+ *  object, attribute  as for BvGetValue.
+ *  type           in   the type of the value given; it is converted to the attribute's type.
+ *  value          in   the value in the layout of type (above); for a list type rank must be 1
+ *                 and the list is dimension doubles. Read only for the length of the call. A
+ *                 null value is refused (BRENVIK_NOVALUE): the attribute keeps its value.
+ *  rank           in   0 for a single value, 1 for a list; then one more argument follows:
+ *  dimension      in   (uint32_t, only with rank 1) the number of elements of the list. The
+ *                 caller guarantees that value holds that many doubles.
+ * Statuses: BRENVIK_SUCCESS, BRENVIK_NOVALUE, BRENVIK_INVALRANK (a rank above 1),
+ * BRENVIK_INCOMPRANKVALUE (rank 1 with a single value, rank 0 with a list),
+ * BRENVIK_INVALTIMESTAMP (a record that names no real date and time), and the common ones.
+ */
+BV_API BvStatus BvSetValue(uint32_t object, const char *attribute, int32_t type,
+                           const void *value, uint32_t rank, ...);
+BV_API BvStatus Bv_SetValue(uint32_t object, uint32_t attribute, int32_t type,
+                            const void *value, uint32_t rank, ...);
+
+/*
+ * BvGetListElements, Bv_GetListElements: reads a range of the elements of a list attribute.
+ *  object, attribute  as for BvGetValue.
+ *  type           in   the list type in which the elements are wanted (converted from the
+ *                 attribute's list type).
+ *  bufList        out  not null; set to the first element of the range, laid out as the type's
+ *                 elements (above). The storage belongs to the library and stays valid until the
+ *                 next BvGetListElements or Bv_GetListElements call; the caller never frees it.
+ *  count          in/out  null: the whole rest of the list from offset is selected and no count
+ *                 is reported. Otherwise the number of elements wanted; after the call the
+ *                 number delivered (fewer when the list ends sooner).
+ *  offset         in   the position of the first element: 0 (BV_BEGIN_OFFSET) to the list's
+ *                 length, BV_END_OFFSET (the length: nothing left to read) or BV_CURRENT_OFFSET
+ *                 (the position after the elements last read or written in this attribute of
+ *                 this object through this connection; 0 before any).
+ * Afterwards the current position is the one after the last element delivered.
+ * Statuses: BRENVIK_SUCCESS, BRENVIK_INVALLISTOFFSET (an offset outside the list),
+ * BRENVIK_INCOMPTYPE (an attribute that is no list), and the common ones.
+ */
+BV_API BvStatus BvGetListElements(uint32_t object, const char *attribute, int32_t type,
+                                  const void **bufList, uint32_t *count, int32_t offset);
+BV_API BvStatus Bv_GetListElements(uint32_t object, uint32_t attribute, int32_t type,
+                                   const void **bufList, uint32_t *count, int32_t offset);
+
+/*
+ * BvSetListElements, Bv_SetListElements: writes elements into a list attribute.
+ *  object, attribute  as for BvGetValue.
+ *  type           in   the list type of the elements given; each is converted to the
+ *                 attribute's element type.
+ *  list           in   count doubles, read only for the length of the call; may be null only
+ *                 when count is 0.
+ *  count          in   the number of elements.
+ *  offset         in   where they go, as for BvGetListElements (BV_END_OFFSET appends).
+ *  flag           in   0: the elements replace those from offset on, the list growing when they
+ *                 run past its end; not 0: they are inserted before the element at offset.
+ * Afterwards the current position is the one after the last element written.
+ * Statuses: BRENVIK_SUCCESS, BRENVIK_INVALLISTOFFSET, BRENVIK_INCOMPTYPE (an attribute that is no
+ * list, or a type whose elements are not numbers), and the common ones.
+ */
+BV_API BvStatus BvSetListElements(uint32_t object, const char *attribute, int32_t type,
+                                  const double *list, uint32_t count, int32_t offset,
+                                  int32_t flag);
+BV_API BvStatus Bv_SetListElements(uint32_t object, uint32_t attribute, int32_t type,
+                                   const double *list, uint32_t count, int32_t offset,
+                                   int32_t flag);
 /* @@ end: values and lists @@ */
 
 /* @@ section: objects, successors and schema @@ */
