@@ -765,6 +765,141 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
 /* @@ end: streams and selections @@ */
 
 /* @@ section: SQL statements and rows @@ */
+/*
+ * SQL text holds one statement: CREATE CLASS, CREATE INDEX, INSERT, UPDATE, DELETE or SELECT
+ * (an optional ';' may end it). Its grammar is the one in the library's SQL parser: keywords are
+ * case-insensitive, type words are the type names without BV_ (STRING, INTEGER, DOUBLE_LIST,
+ * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
+ * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
+ * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. A SELECT reads from a class and its
+ * subclasses; its rows (and the objects of its selection) come in identifier order unless
+ * ORDER BY says otherwise.
+ *
+ * Every statement runs in the transaction of its connection: reading needs a transaction or
+ * version access, anything else a read-write transaction (schema definitions included). A
+ * statement that fails, whether it fails to parse or to run, changes nothing.
+ *
+ * An SQL error has its own status (BRENVIK_SYNTAX_ERROR, BRENVIK_INVALID_CLASS,
+ * BRENVIK_INVALID_PROPERTY, BRENVIK_INVALID_NUM_VALUE, BRENVIK_INVALID_TIMESTAMP,
+ * BRENVIK_TYPEMISMATCH, BRENVIK_STMT_TOO_COMPLEX, ...) and a location: the line and the position
+ * within the line of the token at fault, both counted from 1 (on line 1 the position counts
+ * characters from the start of the text). BvError's text then reads
+ * "<message> at line <line>, position <position>".
+ *
+ * A statement handle names a statement allocated on the connection that was current at the
+ * time; it runs against that connection and is freed with it. Handles start at 1 and are never
+ * reused in a process.
+ *
+ * Columns of a result are numbered from 1. Column types are the attributes' type codes; the OID
+ * column has type BV_OID.
+ */
+
+/* resultType values of BvSQLExecResult. */
+#define BV_SQL_SELECT_RESULT 1       /* a SELECT: selection and numberObjects hold its objects */
+#define BV_SQL_INSERT_RESULT 2       /* numberObjects: objects inserted */
+#define BV_SQL_UPDATE_RESULT 3       /* numberObjects: objects updated */
+#define BV_SQL_DELETE_RESULT 4       /* numberObjects: objects removed */
+#define BV_SQL_CLASS_RESULT 5        /* CREATE CLASS done */
+#define BV_SQL_INDEX_RESULT 6        /* CREATE INDEX done */
+/* BV_SQL_ERROR_RESULT 19 (above): an SQL error with a location */
+#define BV_SQL_FAILURE_RESULT 20     /* a failure without a location (no connection, ...) */
+
+/* Allocates a statement on the current connection.
+ *   statement  out: the new handle; unchanged on failure.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NULLPOINTER, BRENVIK_NOCURRENTCONNECTION. */
+BV_API BvStatus BvSQLAllocStmt(int32_t *statement);
+
+/* Frees a statement with its result and every row and list storage it handed out.
+ * Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST for a handle that names no statement. */
+BV_API BvStatus BvSQLFreeStmt(int32_t statement);
+
+/* Runs one statement of SQL text on a statement handle. The previous result and its storage
+ * are released first. A SELECT leaves its result before its first row (see BvSQLNextRow); any
+ * other statement leaves an empty result.
+ *   statement  in: a handle from BvSQLAllocStmt.
+ *   query      in: NUL-terminated SQL text.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NULLPOINTER, BRENVIK_INVALID_REQUEST (no such statement),
+ * BRENVIK_INVALCONNECTION (its connection is gone), BRENVIK_NOTRANORVERSION, BRENVIK_NOTRANS,
+ * BRENVIK_VERSIONMODE, or an SQL error status (see above; its location by BvSQLGetError). */
+BV_API BvStatus BvSQLExecDirect(int32_t statement, const char *query);
+
+/* Steps a statement to its next result row. After execution the result stands before its first
+ * row; after the last row (and for a statement without rows) every step gives
+ * BRENVIK_ENDOFSTREAM. The row and list storage of the previous row is released.
+ * Returns (numbering 2) BRENVIK2_SUCCESS, BRENVIK_ENDOFSTREAM, BRENVIK2_INVALID_REQUEST (no such
+ * statement), BRENVIK2_INVALSTATUS (one never executed). */
+BV_API BvStatus BvSQLNextRow(int32_t statement);
+
+/* Runs one statement of SQL text on the current connection and fills the record. A SELECT makes
+ * a new selection of the matching objects on its class, in result order, named
+ * "selection_<number>" and owned by the connection until freed (BvSQLFreeSelection).
+ * The record is filled on every call, failures included: resultType (see above), selection
+ * (0 when none), numberObjects, message (NUL-terminated within its 512 bytes), and for resultType
+ * BV_SQL_ERROR_RESULT errorLine and errorPosition (from 1); errorCode is the failure's status
+ * code (numbering 2), 0 on success.
+ *   query   in: NUL-terminated SQL text.
+ *   result  out: the record; with a null record nothing runs.
+ * Returns (numbering 2) BRENVIK2_SUCCESS, BRENVIK2_NULLPOINTER, BRENVIK2_NOCURRENTCONNECTION,
+ * BRENVIK2_NOTRANORVERSION, BRENVIK2_NOTRANS, or an SQL error status. */
+BV_API BvStatus BvSQLExec(const char *query, BvSQLExecResult *result);
+
+/* Describes a column of a statement's result (available from its execution on, on any row).
+ *   statement  in: an executed statement.
+ *   column     in: the column number, from 1.
+ *   type       out: the column's type code; null when not wanted.
+ *   name       out: the column's name, NUL-terminated; null when not wanted. Never written past
+ *              *length bytes.
+ *   length     in: the size of name in bytes; out: the name's length without its NUL. Null only
+ *              when name is null too.
+ * A name that does not fit (length + 1 > size) leaves name untouched, sets *length and returns
+ * BRENVIK_NOTENOUGHSPACE.
+ * Returns BRENVIK_SUCCESS, BRENVIK_NULLPOINTER (name without length), BRENVIK_INVALID_REQUEST,
+ * BRENVIK_INVALSTATUS (never executed),
+ * BRENVIK_INVALFIELD (no such column), BRENVIK_NOTENOUGHSPACE. */
+BV_API BvStatus BvSQLGetColumnInfo(int32_t statement, uint32_t column, int32_t *type, char *name,
+                                   uint32_t *length);
+
+/* Reads a column's value in the current row, converted to the wanted type.
+ *   type   in: the wanted type code, 0 (or a null type) for the column's own type; out: the type
+ *          of the value written (BV_NULL for a null value).
+ *   value  out: the place for the value; null when not wanted. Values are written in the value
+ *          layouts of the section "values and lists" (BV_DOUBLE a double, BV_INTEGER an int32,
+ *          BV_TIMESTAMP a BvTimestamp, a text with its NUL, a list its elements end to end).
+ *   size   in: the size of the place in bytes; null means the place is as large as the fixed
+ *          size of the type (texts and lists then need a size); out: the value's size in bytes
+ *          (a text's length plus its NUL).
+ * A value that needs more room than the place has is not written: *size is set to the size
+ * needed and the status is BRENVIK_NOTENOUGHSPACE. Numbers convert among the numeric types
+ * (an integer column read as BV_DOUBLE), texts among the text types; any value can be read as
+ * text (BV_STRING). Another conversion gives BRENVIK_INCOMPTYPE.
+ * Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST (no such statement), BRENVIK_INVALSTATUS (no
+ * current row),
+ * BRENVIK_INVALFIELD, BRENVIK_INCOMPTYPE, BRENVIK_EXCEEDSLIMIT, BRENVIK_NOTENOUGHSPACE. */
+BV_API BvStatus BvSQLGetRowValue(int32_t statement, uint32_t column, int32_t *type, void *value,
+                                 uint32_t *size);
+
+/* Hands out elements of a list column of the current row.
+ *   type    in: the wanted list type (0 for the column's own); the byte-list types convert
+ *           among themselves, numeric lists among numeric lists.
+ *   list    out: the elements, in the forms of BvSQLGetRowValue. The storage belongs to the
+ *           statement: valid until the next call for the same column, the next row, the next
+ *           execution, or the statement's or its connection's free.
+ *   count   in: the number of elements wanted (null: all from start on); out: the number given.
+ *   start   in: the first element, from 0; BV_BEGIN_OFFSET, BV_END_OFFSET (no element left) or
+ *           BV_CURRENT_OFFSET (just after the last element handed out for this column and row).
+ * Returns BRENVIK_SUCCESS, BRENVIK_NULLPOINTER (no list place), BRENVIK_INVALID_REQUEST,
+ * BRENVIK_INVALSTATUS (no current row),
+ * BRENVIK_INVALFIELD, BRENVIK_INVALTYPE (not a list), BRENVIK_INCOMPTYPE,
+ * BRENVIK_INVALLISTOFFSET (start beyond the end). */
+BV_API BvStatus BvSQLMGetRowListElements(int32_t statement, uint32_t column, int32_t type,
+                                         void **list, uint32_t *count, int32_t start);
+
+/* The located error of a statement's last execution, for tools that show it (the SQL shell).
+ *   line, position  out: from 1; 0 when the last execution had no located error.
+ *   message         out: its text without the location, NUL-terminated, truncated to size.
+ * Each out-value may be null. Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST. */
+BV_API BvStatus BvSQLGetError(int32_t statement, int32_t *line, int32_t *position, char *message,
+                              uint32_t size);
 /* @@ end: SQL statements and rows @@ */
 
 #ifdef __cplusplus

@@ -53,7 +53,7 @@ struct Expr {
     Location at;
 };
 
-struct AttributeDef {
+struct AttributeDecl {
     Name name;
     int32_t type = 0;     // a BV_* type code
     Location typeAt;
@@ -61,7 +61,7 @@ struct AttributeDef {
     std::optional<Literal> defaultValue;
 };
 
-struct RelationshipDef {
+struct RelationshipDecl {
     Name name;
     Name destination;
     bool many = true;     // CARDINALITY MANY unless ONE is given
@@ -71,8 +71,8 @@ struct RelationshipDef {
 struct CreateClass {
     Name name;
     std::optional<Name> superclass;
-    std::vector<AttributeDef> attributes;
-    std::vector<RelationshipDef> relationships;
+    std::vector<AttributeDecl> attributes;
+    std::vector<RelationshipDecl> relationships;
 };
 
 struct IndexKey {

@@ -117,8 +117,9 @@ private:
     }
     static Location where(const Token &t) { return Location{t.line, t.position}; }
 
-    [[noreturn]] void failAt(const Token &t, int32_t status, std::string message) {
+    [[noreturn]] void failAt(const Token &t, Status status, std::string message) {
         error_.status = status;
+        error_.located = true;
         error_.at = where(t);
         error_.message = std::move(message);
         throw Stop{};
@@ -128,10 +129,10 @@ private:
     [[noreturn]] void expected(const std::string &what) {
         const Token &t = peek();
         if (t.is(TokenKind::Error)) {
-            failAt(t, BRENVIK_SYNTAX_ERROR, std::string(t.error) + " '" + std::string(t.text) + "'");
+            failAt(t, Status::SYNTAX_ERROR, std::string(t.error) + " '" + std::string(t.text) + "'");
         }
         std::string found = t.is(TokenKind::End) ? "end of text" : "'" + std::string(t.text) + "'";
-        failAt(t, BRENVIK_SYNTAX_ERROR, "expected " + what + ", found " + found);
+        failAt(t, Status::SYNTAX_ERROR, "expected " + what + ", found " + found);
     }
 
     void keyword(const char *kw) {
@@ -180,7 +181,7 @@ private:
     void member(CreateClass &c) {
         Name n = name("attribute or relationship name");
         if (acceptKeyword("RELATIONSHIP")) {
-            RelationshipDef r;
+            RelationshipDecl r;
             r.name = std::move(n);
             keyword("TO");
             r.destination = name("destination class name");
@@ -196,7 +197,7 @@ private:
             c.relationships.push_back(std::move(r));
             return;
         }
-        AttributeDef a;
+        AttributeDecl a;
         a.name = std::move(n);
         const Token &t = peek();
         a.typeAt = where(t);
@@ -227,7 +228,7 @@ private:
         symbol("(");
         do {
             if (ix.keys.size() == BV_MAX_INDEX_CRITERIA) {
-                failAt(peek(), BRENVIK_SYNTAX_ERROR, "an index has at most 4 keys");
+                failAt(peek(), Status::SYNTAX_ERROR, "an index has at most 4 keys");
             }
             IndexKey k;
             k.attribute = name("attribute name");
@@ -263,7 +264,7 @@ private:
                 row.push_back(literal());
             } while (acceptSymbol(","));
             if (!ins.columns.empty() && row.size() != ins.columns.size()) {
-                failAt(open, BRENVIK_SYNTAX_ERROR,
+                failAt(open, Status::SYNTAX_ERROR,
                        "expected " + std::to_string(ins.columns.size()) + " values, found " +
                            std::to_string(row.size()));
             }
@@ -338,7 +339,7 @@ private:
         Parser &p;
         explicit DepthGuard(Parser &parser) : p(parser) {
             if (++p.depth_ > kMaxConditionDepth) {
-                p.failAt(p.peek(), BRENVIK_STMT_TOO_COMPLEX, "condition nested too deeply");
+                p.failAt(p.peek(), Status::STMT_TOO_COMPLEX, "condition nested too deeply");
             }
         }
         ~DepthGuard() { --p.depth_; }
@@ -507,7 +508,7 @@ private:
             errno = 0;
             char *end = nullptr;
             long long v = std::strtoll(digits.c_str(), &end, 10);
-            if (errno == ERANGE) failAt(n, BRENVIK_INVALID_NUM_VALUE, "integer out of range");
+            if (errno == ERANGE) failAt(n, Status::INVALID_NUM_VALUE, "integer out of range");
             lit.integer = v;
             next();
             return lit;
@@ -518,7 +519,7 @@ private:
             errno = 0;
             double v = std::strtod(digits.c_str(), nullptr);
             if (errno == ERANGE && (v > 1.0 || v < -1.0)) {
-                failAt(n, BRENVIK_INVALID_NUM_VALUE, "number out of range");
+                failAt(n, Status::INVALID_NUM_VALUE, "number out of range");
             }
             lit.real = v;
             next();

@@ -36,12 +36,15 @@
 #include <string_view>
 
 #include "sql_ast.h"
+#include "status.h"
 
 namespace bv::sql {
 
-// A located SQL error; status is a numbering-1 status code (BRENVIK_SYNTAX_ERROR, ...).
+// An SQL error: its status, its text, and where in the statement text it lies (located is
+// false for failures that belong to no token: no transaction, no connection, ...).
 struct SqlError {
-    int32_t status = 0;
+    Status status = Status::SYNTAX_ERROR;
+    bool located = false;
     Location at;
     std::string message;
 };

@@ -124,34 +124,34 @@ TEST(SqlParser, SelectConditionsBindAndBeforeOr) {
 TEST(SqlParser, BadStatementsReportWhereAndWhatWasExpected) {
     struct Case {
         const char *text;
-        int32_t status;
+        bv::Status status;
         int32_t line, position;
         const char *message;
     } cases[] = {
-        {"", BRENVIK_SYNTAX_ERROR, 1, 1, "expected a statement (CREATE, INSERT, UPDATE, DELETE or SELECT), found end of text"},
-        {"SELEC * FROM T", BRENVIK_SYNTAX_ERROR, 1, 1, "expected a statement (CREATE, INSERT, UPDATE, DELETE or SELECT), found 'SELEC'"},
-        {"SELECT * FORM T", BRENVIK_SYNTAX_ERROR, 1, 10, "expected FROM, found 'FORM'"},
-        {"SELECT *\nFROM T\nWHERE a = ", BRENVIK_SYNTAX_ERROR, 3, 11, "expected a column name or a value, found end of text"},
-        {"SELECT * FROM T WHERE a", BRENVIK_SYNTAX_ERROR, 1, 24, "expected a comparison, LIKE or IS, found end of text"},
-        {"SELECT * FROM select", BRENVIK_SYNTAX_ERROR, 1, 15, "expected class name, found 'select'"},
-        {"SELECT a b FROM T", BRENVIK_SYNTAX_ERROR, 1, 10, "expected FROM, found 'b'"},
-        {"SELECT * FROM T extra", BRENVIK_SYNTAX_ERROR, 1, 17, "expected end of statement, found 'extra'"},
-        {"SELECT * FROM T; SELECT * FROM T", BRENVIK_SYNTAX_ERROR, 1, 18, "expected end of statement, found 'SELECT'"},
-        {"SELECT * FROM T WHERE a = 'open", BRENVIK_SYNTAX_ERROR, 1, 27, "unterminated string ''open'"},
-        {"CREATE TABLE T (a INTEGER)", BRENVIK_SYNTAX_ERROR, 1, 8, "expected CLASS or INDEX, found 'TABLE'"},
-        {"CREATE CLASS T (a WHATEVER)", BRENVIK_SYNTAX_ERROR, 1, 19, "expected a type word or RELATIONSHIP, found 'WHATEVER'"},
-        {"CREATE CLASS T (a INTEGER", BRENVIK_SYNTAX_ERROR, 1, 26, "expected ')', found end of text"},
-        {"CREATE CLASS T (r RELATIONSHIP TO U CARDINALITY SOME)", BRENVIK_SYNTAX_ERROR, 1, 49, "expected ONE or MANY, found 'SOME'"},
-        {"CREATE INDEX i ON T (a, b, c, d, e)", BRENVIK_SYNTAX_ERROR, 1, 34, "an index has at most 4 keys"},
-        {"INSERT INTO T (a, b) VALUES (1)", BRENVIK_SYNTAX_ERROR, 1, 29, "expected 2 values, found 1"},
-        {"INSERT INTO T VALUES (1, )", BRENVIK_SYNTAX_ERROR, 1, 26, "expected a value, found ')'"},
-        {"INSERT INTO T VALUES (99999999999999999999)", BRENVIK_INVALID_NUM_VALUE, 1, 23, "integer out of range"},
-        {"INSERT INTO T VALUES (TIMESTAMP 5)", BRENVIK_SYNTAX_ERROR, 1, 33, "expected a timestamp string, found '5'"},
-        {"UPDATE T SET a 1", BRENVIK_SYNTAX_ERROR, 1, 16, "expected '=', found '1'"},
-        {"DELETE T", BRENVIK_SYNTAX_ERROR, 1, 8, "expected FROM, found 'T'"},
-        {"SELECT * FROM T WHERE a LIKE 3", BRENVIK_SYNTAX_ERROR, 1, 30, "expected a pattern string, found '3'"},
-        {"SELECT * FROM T ORDER name", BRENVIK_SYNTAX_ERROR, 1, 23, "expected BY, found 'name'"},
-        {"SELECT * FROM T WHERE a = 1 #", BRENVIK_SYNTAX_ERROR, 1, 29, "unexpected character '#'"},
+        {"", bv::Status::SYNTAX_ERROR, 1, 1, "expected a statement (CREATE, INSERT, UPDATE, DELETE or SELECT), found end of text"},
+        {"SELEC * FROM T", bv::Status::SYNTAX_ERROR, 1, 1, "expected a statement (CREATE, INSERT, UPDATE, DELETE or SELECT), found 'SELEC'"},
+        {"SELECT * FORM T", bv::Status::SYNTAX_ERROR, 1, 10, "expected FROM, found 'FORM'"},
+        {"SELECT *\nFROM T\nWHERE a = ", bv::Status::SYNTAX_ERROR, 3, 11, "expected a column name or a value, found end of text"},
+        {"SELECT * FROM T WHERE a", bv::Status::SYNTAX_ERROR, 1, 24, "expected a comparison, LIKE or IS, found end of text"},
+        {"SELECT * FROM select", bv::Status::SYNTAX_ERROR, 1, 15, "expected class name, found 'select'"},
+        {"SELECT a b FROM T", bv::Status::SYNTAX_ERROR, 1, 10, "expected FROM, found 'b'"},
+        {"SELECT * FROM T extra", bv::Status::SYNTAX_ERROR, 1, 17, "expected end of statement, found 'extra'"},
+        {"SELECT * FROM T; SELECT * FROM T", bv::Status::SYNTAX_ERROR, 1, 18, "expected end of statement, found 'SELECT'"},
+        {"SELECT * FROM T WHERE a = 'open", bv::Status::SYNTAX_ERROR, 1, 27, "unterminated string ''open'"},
+        {"CREATE TABLE T (a INTEGER)", bv::Status::SYNTAX_ERROR, 1, 8, "expected CLASS or INDEX, found 'TABLE'"},
+        {"CREATE CLASS T (a WHATEVER)", bv::Status::SYNTAX_ERROR, 1, 19, "expected a type word or RELATIONSHIP, found 'WHATEVER'"},
+        {"CREATE CLASS T (a INTEGER", bv::Status::SYNTAX_ERROR, 1, 26, "expected ')', found end of text"},
+        {"CREATE CLASS T (r RELATIONSHIP TO U CARDINALITY SOME)", bv::Status::SYNTAX_ERROR, 1, 49, "expected ONE or MANY, found 'SOME'"},
+        {"CREATE INDEX i ON T (a, b, c, d, e)", bv::Status::SYNTAX_ERROR, 1, 34, "an index has at most 4 keys"},
+        {"INSERT INTO T (a, b) VALUES (1)", bv::Status::SYNTAX_ERROR, 1, 29, "expected 2 values, found 1"},
+        {"INSERT INTO T VALUES (1, )", bv::Status::SYNTAX_ERROR, 1, 26, "expected a value, found ')'"},
+        {"INSERT INTO T VALUES (99999999999999999999)", bv::Status::INVALID_NUM_VALUE, 1, 23, "integer out of range"},
+        {"INSERT INTO T VALUES (TIMESTAMP 5)", bv::Status::SYNTAX_ERROR, 1, 33, "expected a timestamp string, found '5'"},
+        {"UPDATE T SET a 1", bv::Status::SYNTAX_ERROR, 1, 16, "expected '=', found '1'"},
+        {"DELETE T", bv::Status::SYNTAX_ERROR, 1, 8, "expected FROM, found 'T'"},
+        {"SELECT * FROM T WHERE a LIKE 3", bv::Status::SYNTAX_ERROR, 1, 30, "expected a pattern string, found '3'"},
+        {"SELECT * FROM T ORDER name", bv::Status::SYNTAX_ERROR, 1, 23, "expected BY, found 'name'"},
+        {"SELECT * FROM T WHERE a = 1 #", bv::Status::SYNTAX_ERROR, 1, 29, "unexpected character '#'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -159,6 +159,7 @@ TEST(SqlParser, BadStatementsReportWhereAndWhatWasExpected) {
         SqlError e;
         EXPECT_FALSE(parseStatement(c.text, s, e));
         EXPECT_EQ(e.status, c.status);
+        EXPECT_TRUE(e.located);
         EXPECT_EQ(e.at.line, c.line);
         EXPECT_EQ(e.at.position, c.position);
         EXPECT_EQ(e.message, c.message);
@@ -171,11 +172,11 @@ TEST(SqlParser, DeepNestingIsRefusedNotOverflowed) {
     Statement s;
     SqlError e;
     EXPECT_FALSE(parseStatement(text, s, e));
-    EXPECT_EQ(e.status, BRENVIK_STMT_TOO_COMPLEX);
+    EXPECT_EQ(e.status, bv::Status::STMT_TOO_COMPLEX);
     std::string lists = "INSERT INTO T VALUES (";
     for (int i = 0; i < 100000; ++i) lists += "{";
     EXPECT_FALSE(parseStatement(lists, s, e));
-    EXPECT_EQ(e.status, BRENVIK_STMT_TOO_COMPLEX);
+    EXPECT_EQ(e.status, bv::Status::STMT_TOO_COMPLEX);
 }
 
 TEST(SqlParser, TypeWordsMapToTypeCodes) {

@@ -1,0 +1,826 @@
+#include "sql_executor.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "database.h"
+#include "selections.h"
+#include "timestamps.h"
+
+namespace bv::sql {
+
+namespace {
+
+bool fail(SqlError &error, Status status, Location at, std::string message) {
+    error.status = status;
+    error.located = true;
+    error.at = at;
+    error.message = std::move(message);
+    return false;
+}
+
+// A failure of the model that belongs to no single token (no transaction, ...).
+bool failUnlocated(SqlError &error, const Outcome &outcome) {
+    error.status = outcome.status();
+    error.located = false;
+    error.at = Location{0, 0};
+    error.message = outcome.message();
+    return false;
+}
+
+// A model refusal reported at the token whose step it was.
+bool failAt(SqlError &error, const Outcome &outcome, Location at) {
+    return fail(error, outcome.status(), at, outcome.message());
+}
+
+std::string typeWord(int32_t type) {
+    const char *name = typeName(type);
+    std::string s = name ? name : "UNKNOWN_TYPE";
+    return s.rfind("BV_", 0) == 0 ? s.substr(3) : s;
+}
+
+std::string plural(uint32_t n, const char *what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// ------------------------------------------------------------------------- literals
+
+// The value a literal stands for on its own: integers as BV_LONG, reals as BV_DOUBLE, texts as
+// BV_STRING, timestamps as BV_TIMESTAMP, TRUE/FALSE as BV_BOOLEAN. Lists have no value of their
+// own: they take the type of what they are stored into or compared with.
+bool naturalValue(const Literal &lit, Value &out, SqlError &error) {
+    Outcome o;
+    switch (lit.kind) {
+    case Literal::Kind::Null:
+        out = Value();
+        return true;
+    case Literal::Kind::Boolean:
+        o = Value::integer(BV_BOOLEAN, lit.boolean ? 1 : 0, out);
+        break;
+    case Literal::Kind::Integer:
+        o = Value::integer(BV_LONG, lit.integer, out);
+        break;
+    case Literal::Kind::Real:
+        o = Value::real(BV_DOUBLE, lit.real, out);
+        break;
+    case Literal::Kind::String:
+        o = Value::text(BV_STRING, lit.text, out);
+        break;
+    case Literal::Kind::Timestamp: {
+        BvTimestamp t{};
+        if (!extractTimestamp(lit.text.c_str(), t)) {
+            return fail(error, Status::INVALID_TIMESTAMP, lit.at,
+                        "invalid timestamp '" + lit.text + "' (expected like 02-Feb-1999 08:33:21.123456)");
+        }
+        o = Value::time(BV_TIMESTAMP, t, out);
+        break;
+    }
+    case Literal::Kind::List:
+        return fail(error, Status::TYPEMISMATCH, lit.at, "a list has no type of its own here");
+    }
+    if (!o.ok()) return failAt(error, o, lit.at);
+    return true;
+}
+
+bool literalToValue(const Literal &lit, int32_t type, Value &out, SqlError &error);
+
+bool listToValue(const Literal &lit, int32_t type, Value &out, SqlError &error) {
+    const Storage storage = storageOf(type);
+    if (lit.kind == Literal::Kind::String && storage == Storage::Bytes) {
+        Outcome o = Value::bytes(type, std::vector<uint8_t>(lit.text.begin(), lit.text.end()), out);
+        return o.ok() || failAt(error, o, lit.at);
+    }
+    if (lit.kind != Literal::Kind::List) {
+        return fail(error, Status::TYPEMISMATCH, lit.at, "expected a list for a " + typeWord(type) + " value");
+    }
+    const int32_t elementType = elementTypeOf(type);
+    std::vector<int64_t> integers;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    std::vector<BvTimestamp> times;
+    std::vector<uint8_t> bytes;
+    for (const Literal &e : lit.elements) {
+        Value v;
+        if (!literalToValue(e, elementType, v, error)) return false;
+        if (v.isNull()) return fail(error, Status::TYPEMISMATCH, e.at, "a list element cannot be NULL");
+        switch (storage) {
+        case Storage::Integers: integers.push_back(v.asInteger()); break;
+        case Storage::Reals: reals.push_back(v.asReal()); break;
+        case Storage::Texts: texts.push_back(v.asText()); break;
+        case Storage::Times: times.push_back(v.asTime()); break;
+        case Storage::Bytes: bytes.push_back(static_cast<uint8_t>(v.asInteger())); break;
+        default: break;
+        }
+    }
+    Outcome o;
+    switch (storage) {
+    case Storage::Integers: o = Value::integers(type, std::move(integers), out); break;
+    case Storage::Reals: o = Value::reals(type, std::move(reals), out); break;
+    case Storage::Texts: o = Value::texts(type, std::move(texts), out); break;
+    case Storage::Times: o = Value::times(type, std::move(times), out); break;
+    case Storage::Bytes: o = Value::bytes(type, std::move(bytes), out); break;
+    default: return fail(error, Status::TYPEMISMATCH, lit.at, "no list can be a " + typeWord(type) + " value");
+    }
+    return o.ok() || failAt(error, o, lit.at);
+}
+
+// A literal converted to the given type, as stored into an attribute of that type. A text
+// literal is read as a timestamp where a timestamp is wanted, and as bytes where bytes are.
+bool literalToValue(const Literal &lit, int32_t type, Value &out, SqlError &error) {
+    if (lit.kind == Literal::Kind::Null) {
+        out = Value();
+        return true;
+    }
+    if (isListType(type)) return listToValue(lit, type, out, error);
+    if (lit.kind == Literal::Kind::List) {
+        return fail(error, Status::TYPEMISMATCH, lit.at, "a list cannot be a " + typeWord(type) + " value");
+    }
+    Value natural;
+    if (lit.kind == Literal::Kind::String && storageOf(type) == Storage::Time) {
+        Literal asTime = lit;
+        asTime.kind = Literal::Kind::Timestamp;
+        if (!naturalValue(asTime, natural, error)) return false;
+    } else if (!naturalValue(lit, natural, error)) {
+        return false;
+    }
+    Outcome o = convertValue(natural, type, out);
+    if (o.ok()) return true;
+    if (o.status() == Status::EXCEEDSLIMIT) {
+        return fail(error, Status::INVALID_NUM_VALUE, lit.at, "value out of range for " + typeWord(type));
+    }
+    return fail(error, Status::TYPEMISMATCH, lit.at,
+                "a " + typeWord(natural.type()) + " value cannot be a " + typeWord(type) + " value");
+}
+
+// ------------------------------------------------------------------------- conditions
+
+struct Operand {
+    enum class Kind { Attribute, Oid, Constant } kind = Kind::Constant;
+    ObjectId attribute = 0;
+    int32_t type = 0;  // the attribute's type, BV_OID, or the constant's type
+    Value constant;
+};
+
+struct Condition {
+    Expr::Kind kind = Expr::Kind::Compare;
+    Expr::Op op = Expr::Op::Eq;
+    bool negated = false;
+    Operand left, right;
+    std::string pattern;
+    std::unique_ptr<Condition> a, b;
+};
+
+// What a condition sees of one object.
+struct Row {
+    const Database &db;
+    ObjectId id;
+    Value oid;
+};
+
+const Value &operandValue(const Operand &op, const Row &row, Value &scratch) {
+    switch (op.kind) {
+    case Operand::Kind::Attribute: {
+        const Value *v = nullptr;
+        if (row.db.getValue(row.id, op.attribute, v, nullptr).ok() && v) return *v;
+        scratch = Value();
+        return scratch;
+    }
+    case Operand::Kind::Oid:
+        return row.oid;
+    case Operand::Kind::Constant:
+        break;
+    }
+    return op.constant;
+}
+
+bool evaluate(const Condition &c, const Row &row) {
+    switch (c.kind) {
+    case Expr::Kind::And:
+        return evaluate(*c.a, row) && evaluate(*c.b, row);
+    case Expr::Kind::Or:
+        return evaluate(*c.a, row) || evaluate(*c.b, row);
+    case Expr::Kind::Not:
+        return !evaluate(*c.a, row);
+    case Expr::Kind::IsNull: {
+        Value scratch;
+        return operandValue(c.left, row, scratch).isNull() != c.negated;
+    }
+    case Expr::Kind::Like: {
+        Value scratch;
+        const Value &v = operandValue(c.left, row, scratch);
+        if (v.isNull()) return false;
+        return likeMatch(v.asText(), c.pattern) != c.negated;
+    }
+    case Expr::Kind::Compare: {
+        Value ls, rs;
+        const Value &l = operandValue(c.left, row, ls);
+        const Value &r = operandValue(c.right, row, rs);
+        if (l.isNull() || r.isNull()) return false;  // a comparison with NULL holds for nothing
+        bool comparable = true;
+        int cmp = Value::compare(l, r, &comparable);
+        if (!comparable) return false;
+        switch (c.op) {
+        case Expr::Op::Eq: return cmp == 0;
+        case Expr::Op::Ne: return cmp != 0;
+        case Expr::Op::Lt: return cmp < 0;
+        case Expr::Op::Le: return cmp <= 0;
+        case Expr::Op::Gt: return cmp > 0;
+        case Expr::Op::Ge: return cmp >= 0;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Resolves names and constants of a WHERE condition against the class.
+class ConditionCompiler {
+public:
+    ConditionCompiler(const Database &db, const ClassDef &cls, SqlError &error)
+        : db_(db), cls_(cls), error_(error) {}
+
+    bool compile(const Expr &e, std::unique_ptr<Condition> &out) {
+        out = std::make_unique<Condition>();
+        Condition &c = *out;
+        c.kind = e.kind;
+        c.op = e.op;
+        c.negated = e.negated;
+        switch (e.kind) {
+        case Expr::Kind::And:
+        case Expr::Kind::Or:
+            return compile(*e.left, c.a) && compile(*e.right, c.b);
+        case Expr::Kind::Not:
+            return compile(*e.left, c.a);
+        case Expr::Kind::IsNull:
+            return column(*e.left, c.left);
+        case Expr::Kind::Like:
+            if (!column(*e.left, c.left)) return false;
+            if (c.left.kind == Operand::Kind::Constant || !isTextType(c.left.type)) {
+                return fail(error_, Status::TYPEMISMATCH, e.left->at, "LIKE needs a text column");
+            }
+            c.pattern = e.constant.text;
+            return true;
+        case Expr::Kind::Compare:
+            return compare(e, c);
+        default:
+            return fail(error_, Status::SYNTAX_ERROR, e.at, "expected a condition");
+        }
+    }
+
+private:
+    const Database &db_;
+    const ClassDef &cls_;
+    SqlError &error_;
+
+    // A column or a constant left as written (a constant is typed later, by compare()).
+    bool column(const Expr &e, Operand &out) {
+        if (e.kind == Expr::Kind::Oid) {
+            out.kind = Operand::Kind::Oid;
+            out.type = BV_OID;
+            return true;
+        }
+        if (e.kind == Expr::Kind::Column) {
+            const AttributeDef *a = db_.schema.findClassAttribute(cls_.id, e.column.text);
+            if (!a) {
+                return fail(error_, Status::INVALID_PROPERTY, e.column.at,
+                            "class " + cls_.name + " has no attribute " + e.column.text);
+            }
+            out.kind = Operand::Kind::Attribute;
+            out.attribute = a->id;
+            out.type = a->type;
+            return true;
+        }
+        out.kind = Operand::Kind::Constant;
+        return true;
+    }
+
+    // Types a constant by the column it is compared with: a number stays a number (numbers
+    // compare across numeric types), anything else takes the column's type.
+    bool typeConstant(const Literal &lit, const Operand &other, Operand &out) {
+        if (other.kind == Operand::Kind::Constant || lit.kind == Literal::Kind::Null ||
+            (isNumericType(other.type) && lit.kind != Literal::Kind::List &&
+             lit.kind != Literal::Kind::String && lit.kind != Literal::Kind::Timestamp)) {
+            if (!naturalValue(lit, out.constant, error_)) return false;
+        } else if (!literalToValue(lit, other.type, out.constant, error_)) {
+            return false;
+        }
+        out.type = out.constant.type();
+        return true;
+    }
+
+    bool compare(const Expr &e, Condition &c) {
+        if (!column(*e.left, c.left) || !column(*e.right, c.right)) return false;
+        if (c.left.kind == Operand::Kind::Constant &&
+            !typeConstant(e.left->constant, c.right, c.left)) {
+            return false;
+        }
+        if (c.right.kind == Operand::Kind::Constant &&
+            !typeConstant(e.right->constant, c.left, c.right)) {
+            return false;
+        }
+        if (c.left.constant.isNull() && c.left.kind == Operand::Kind::Constant) return true;
+        if (c.right.constant.isNull() && c.right.kind == Operand::Kind::Constant) return true;
+        bool comparable = true;
+        Value::compare(Value::zeroOf(c.left.type), Value::zeroOf(c.right.type), &comparable);
+        if (!comparable) {
+            return fail(error_, Status::TYPEMISMATCH, e.at,
+                        "cannot compare " + typeWord(c.left.type) + " with " + typeWord(c.right.type));
+        }
+        return true;
+    }
+};
+
+// ------------------------------------------------------------------------- helpers
+
+bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlError &error) {
+    out = db.schema.findClass(name.text);
+    if (!out) return fail(error, Status::INVALID_CLASS, name.at, "no class " + name.text);
+    return true;
+}
+
+// The instances of cls and its subclasses matching where (every one without a condition), in
+// identifier order.
+bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::vector<ObjectId> &out,
+              SqlError &error) {
+    std::unique_ptr<Condition> condition;
+    if (where) {
+        ConditionCompiler compiler(db, cls, error);
+        if (!compiler.compile(*where, condition)) return false;
+    }
+    std::vector<ObjectId> all;
+    Outcome o = db.instances(cls.id, true, all);
+    if (!o.ok()) return failUnlocated(error, o);
+    if (!std::is_sorted(all.begin(), all.end())) std::sort(all.begin(), all.end());
+    if (!condition) {
+        out = std::move(all);
+        return true;
+    }
+    out.clear();
+    for (ObjectId id : all) {
+        Row row{db, id, Value()};
+        Value::integer(BV_OID, id, row.oid);
+        if (evaluate(*condition, row)) out.push_back(id);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------- statements
+
+bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, SqlError &error) {
+    const Database *db = nullptr;
+    Outcome view = c.readView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    const ClassDef *cls = nullptr;
+    if (!findClass(*db, s.className, cls, error)) return false;
+
+    out.columns.clear();
+    if (s.star) {
+        for (ObjectId a : cls->attributes) {
+            const AttributeDef *def = db->schema.findAttribute(a);
+            if (def) out.columns.push_back(ResultColumn{def->name, def->type, def->id});
+        }
+    } else {
+        for (const SelectColumn &col : s.columns) {
+            if (col.isOid) {
+                out.columns.push_back(ResultColumn{"OID", BV_OID, 0});
+                continue;
+            }
+            const AttributeDef *def = db->schema.findClassAttribute(cls->id, col.name.text);
+            if (!def) {
+                return fail(error, Status::INVALID_PROPERTY, col.name.at,
+                            "class " + cls->name + " has no attribute " + col.name.text);
+            }
+            out.columns.push_back(ResultColumn{def->name, def->type, def->id});
+        }
+    }
+
+    struct Key {
+        ObjectId attribute;  // 0 for OID
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (const OrderKey &k : s.orderBy) {
+        if (k.isOid) {
+            keys.push_back(Key{0, k.descending});
+            continue;
+        }
+        const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.column.text);
+        if (!def) {
+            return fail(error, Status::INVALID_PROPERTY, k.column.at,
+                        "class " + cls->name + " has no attribute " + k.column.text);
+        }
+        keys.push_back(Key{def->id, k.descending});
+    }
+
+    std::vector<ObjectId> ids;
+    if (!matching(*db, *cls, s.where.get(), ids, error)) return false;
+
+    if (!keys.empty()) {
+        auto valueOf = [&](ObjectId id, ObjectId attr) -> const Value * {
+            const Value *v = nullptr;
+            return db->getValue(id, attr, v, nullptr).ok() ? v : nullptr;
+        };
+        std::stable_sort(ids.begin(), ids.end(), [&](ObjectId x, ObjectId y) {
+            for (const Key &k : keys) {
+                int cmp = 0;
+                if (k.attribute == 0) {
+                    cmp = x < y ? -1 : (x > y ? 1 : 0);
+                } else {
+                    const Value *vx = valueOf(x, k.attribute);
+                    const Value *vy = valueOf(y, k.attribute);
+                    static const Value none;
+                    cmp = Value::compare(vx ? *vx : none, vy ? *vy : none);
+                }
+                if (cmp != 0) return k.descending ? cmp > 0 : cmp < 0;
+            }
+            return false;
+        });
+    }
+
+    if (wantRows) {
+        out.rows.clear();
+        out.rows.reserve(ids.size());
+        for (ObjectId id : ids) {
+            std::vector<Value> row;
+            row.reserve(out.columns.size());
+            for (const ResultColumn &col : out.columns) {
+                Value v;
+                if (col.attribute == 0) {
+                    Value::integer(BV_OID, id, v);
+                } else {
+                    const Value *p = nullptr;
+                    if (db->getValue(id, col.attribute, p, nullptr).ok() && p) v = *p;
+                }
+                row.push_back(std::move(v));
+            }
+            out.rows.push_back(std::move(row));
+        }
+    }
+    out.resultType = BV_SQL_SELECT_RESULT;
+    out.cls = cls->id;
+    out.count = static_cast<uint32_t>(ids.size());
+    out.objects = std::move(ids);
+    out.message = plural(out.count, "object") + " selected";
+    return true;
+}
+
+struct InsertColumn {
+    const AttributeDef *attribute = nullptr;
+    const RelationshipDef *relationship = nullptr;
+};
+
+bool runInsert(Connection &c, const Insert &ins, ExecResult &out, SqlError &error) {
+    Database *db = nullptr;
+    Outcome view = c.writeView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    const ClassDef *cls = nullptr;
+    if (!findClass(*db, ins.className, cls, error)) return false;
+
+    std::vector<InsertColumn> columns;
+    std::vector<Location> columnAt;
+    if (ins.columns.empty()) {
+        for (ObjectId a : cls->attributes) columns.push_back(InsertColumn{db->schema.findAttribute(a), nullptr});
+    } else {
+        std::unordered_set<std::string> seen;
+        for (const Name &n : ins.columns) {
+            if (!seen.insert(n.text).second) {
+                return fail(error, Status::INVALID_PROPERTY, n.at, n.text + " is named twice");
+            }
+            InsertColumn col;
+            col.attribute = db->schema.findClassAttribute(cls->id, n.text);
+            if (!col.attribute) col.relationship = db->schema.findClassRelationship(cls->id, n.text);
+            if (!col.attribute && !col.relationship) {
+                return fail(error, Status::INVALID_PROPERTY, n.at,
+                            "class " + cls->name + " has no attribute or relationship " + n.text);
+            }
+            columns.push_back(col);
+        }
+    }
+
+    // Every value of every row, converted before anything is made.
+    struct PreparedRow {
+        std::vector<Value> values;                   // by column (attributes)
+        std::vector<std::vector<ObjectId>> successors;  // by column (relationships)
+        Location at;
+    };
+    std::vector<PreparedRow> prepared;
+    prepared.reserve(ins.rows.size());
+    for (const auto &row : ins.rows) {
+        PreparedRow p;
+        p.at = row.empty() ? ins.className.at : row.front().at;
+        if (row.size() != columns.size()) {
+            return fail(error, Status::INVALID_REQUEST, p.at,
+                        "expected " + std::to_string(columns.size()) + " values, found " +
+                            std::to_string(row.size()));
+        }
+        p.values.resize(columns.size());
+        p.successors.resize(columns.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Literal &lit = row[i];
+            if (columns[i].attribute) {
+                if (!literalToValue(lit, columns[i].attribute->type, p.values[i], error)) return false;
+                continue;
+            }
+            const RelationshipDef &rel = *columns[i].relationship;
+            std::vector<const Literal *> items;
+            if (lit.kind == Literal::Kind::List) {
+                for (const Literal &e : lit.elements) items.push_back(&e);
+            } else if (lit.kind != Literal::Kind::Null) {
+                items.push_back(&lit);
+            }
+            for (const Literal *item : items) {
+                if (item->kind != Literal::Kind::Integer || item->integer <= 0 ||
+                    item->integer > static_cast<int64_t>(kMaxObjectId)) {
+                    return fail(error, Status::TYPEMISMATCH, item->at,
+                                "a relationship takes object identifiers");
+                }
+                ObjectId succ = static_cast<ObjectId>(item->integer);
+                bool isInstance = false;
+                if (!db->findObject(succ) || !db->isInstanceOf(succ, rel.destination, isInstance).ok() ||
+                    !isInstance) {
+                    return fail(error, Status::INVALDESTINATION, item->at,
+                                "object " + std::to_string(succ) + " is no instance of the destination of " +
+                                    rel.name);
+                }
+                p.successors[i].push_back(succ);
+            }
+            if (rel.cardinality == Cardinality::One && p.successors[i].size() > 1) {
+                return fail(error, Status::INVALSUCCSNB, lit.at, rel.name + " takes one successor");
+            }
+        }
+        prepared.push_back(std::move(p));
+    }
+
+    std::vector<ObjectId> made;
+    auto undo = [&]() {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) removeObject(c, *db, *it);
+    };
+    for (const PreparedRow &p : prepared) {
+        ObjectId id = 0;
+        Outcome o = db->createObject(cls->id, id);
+        if (!o.ok()) {
+            undo();
+            return failAt(error, o, p.at);
+        }
+        made.push_back(id);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].attribute && !p.values[i].isNull()) {
+                o = db->setValue(id, columns[i].attribute->id, p.values[i]);
+            }
+            for (ObjectId succ : p.successors[i]) {
+                if (!o.ok()) break;
+                o = db->addSuccessor(id, columns[i].relationship->id, succ,
+                                     static_cast<int32_t>(SuccessorPosition::Append), 0);
+            }
+            if (!o.ok()) {
+                undo();
+                return failAt(error, o, p.at);
+            }
+        }
+    }
+    out.resultType = BV_SQL_INSERT_RESULT;
+    out.count = static_cast<uint32_t>(made.size());
+    out.message = plural(out.count, "object") + " inserted";
+    return true;
+}
+
+bool runUpdate(Connection &c, const Update &up, ExecResult &out, SqlError &error) {
+    Database *db = nullptr;
+    Outcome view = c.writeView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    const ClassDef *cls = nullptr;
+    if (!findClass(*db, up.className, cls, error)) return false;
+
+    struct Prepared {
+        ObjectId attribute;
+        Value value;
+        Location at;
+    };
+    std::vector<Prepared> sets;
+    for (const Assignment &a : up.assignments) {
+        const AttributeDef *def = db->schema.findClassAttribute(cls->id, a.attribute.text);
+        if (!def) {
+            return fail(error, Status::INVALID_PROPERTY, a.attribute.at,
+                        "class " + cls->name + " has no attribute " + a.attribute.text);
+        }
+        Prepared p{def->id, Value(), a.attribute.at};
+        if (!literalToValue(a.value, def->type, p.value, error)) return false;
+        sets.push_back(std::move(p));
+    }
+    std::vector<ObjectId> ids;
+    if (!matching(*db, *cls, up.where.get(), ids, error)) return false;
+
+    struct Old {
+        ObjectId id, attribute;
+        Value value;
+    };
+    std::vector<Old> old;
+    for (ObjectId id : ids) {
+        for (const Prepared &p : sets) {
+            const Value *v = nullptr;
+            bool isDefault = false;
+            Outcome o = db->getValue(id, p.attribute, v, &isDefault);
+            if (o.ok()) {
+                old.push_back(Old{id, p.attribute, isDefault || !v ? Value() : *v});
+                o = db->setValue(id, p.attribute, p.value);
+            }
+            if (!o.ok()) {
+                for (auto it = old.rbegin(); it != old.rend(); ++it) db->setValue(it->id, it->attribute, it->value);
+                return failAt(error, o, p.at);
+            }
+        }
+    }
+    out.resultType = BV_SQL_UPDATE_RESULT;
+    out.count = static_cast<uint32_t>(ids.size());
+    out.message = plural(out.count, "object") + " updated";
+    return true;
+}
+
+bool runDelete(Connection &c, const Delete &d, ExecResult &out, SqlError &error) {
+    Database *db = nullptr;
+    Outcome view = c.writeView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    const ClassDef *cls = nullptr;
+    if (!findClass(*db, d.className, cls, error)) return false;
+    std::vector<ObjectId> ids;
+    if (!matching(*db, *cls, d.where.get(), ids, error)) return false;
+    for (ObjectId id : ids) {
+        Outcome o = removeObject(c, *db, id);
+        if (!o.ok()) return failAt(error, o, d.className.at);
+    }
+    out.resultType = BV_SQL_DELETE_RESULT;
+    out.count = static_cast<uint32_t>(ids.size());
+    out.message = plural(out.count, "object") + " removed";
+    return true;
+}
+
+bool runCreateClass(Connection &c, const CreateClass &cc, ExecResult &out, SqlError &error) {
+    Database *db = nullptr;
+    Outcome view = c.writeView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    if (db->schema.findClass(cc.name.text)) {
+        return fail(error, Status::CLASS_NAME_USED, cc.name.at, "class " + cc.name.text + " exists");
+    }
+    const ClassDef *super = nullptr;
+    if (cc.superclass && !findClass(*db, *cc.superclass, super, error)) return false;
+
+    // Names, types, defaults and destinations, checked before anything is made.
+    std::unordered_set<std::string> names;
+    auto checkName = [&](const Name &n) {
+        bool inherited = super && (db->schema.findClassAttribute(super->id, n.text) ||
+                                   db->schema.findClassRelationship(super->id, n.text));
+        if (inherited || !names.insert(n.text).second) {
+            return fail(error, Status::MULTIPLYDEFINEDPROP, n.at, n.text + " is defined twice");
+        }
+        return true;
+    };
+    std::vector<Value> defaults;
+    for (const AttributeDecl &a : cc.attributes) {
+        if (!checkName(a.name)) return false;
+        if (!isStorableType(a.type)) {
+            return fail(error, Status::INVALATTTYPE, a.typeAt, typeWord(a.type) + " holds no value");
+        }
+        if (a.entryPoint && !isTextType(a.type)) {
+            return fail(error, Status::INVALATTTYPE, a.name.at, "an entry point must be a text attribute");
+        }
+        Value v;
+        if (a.defaultValue && !literalToValue(*a.defaultValue, a.type, v, error)) return false;
+        defaults.push_back(std::move(v));
+    }
+    std::vector<ObjectId> destinations;
+    for (const RelationshipDecl &r : cc.relationships) {
+        if (!checkName(r.name)) return false;
+        ObjectId dest = 0;
+        if (r.destination.text != cc.name.text) {
+            const ClassDef *d = nullptr;
+            if (!findClass(*db, r.destination, d, error)) return false;
+            dest = d->id;
+        }
+        destinations.push_back(dest);  // 0: the class being made
+    }
+
+    // The model checks the rest; should it refuse a step, the schema is put back.
+    const Schema before = db->schema;
+    ObjectId clsId = 0;
+    auto refuse = [&](const Outcome &o, Location at) {
+        db->schema = before;
+        if (clsId) db->extents.erase(clsId);
+        return failAt(error, o, at);
+    };
+    Outcome o = db->createClass(cc.name.text, super ? super->id : 0, clsId);
+    if (!o.ok()) return refuse(o, cc.name.at);
+    for (size_t i = 0; i < cc.attributes.size(); ++i) {
+        const AttributeDecl &a = cc.attributes[i];
+        ObjectId id = 0;
+        o = db->addAttribute(clsId, a.name.text, a.type, defaults[i], a.entryPoint, id);
+        if (!o.ok()) return refuse(o, a.name.at);
+    }
+    std::vector<ObjectId> rels;
+    for (size_t i = 0; i < cc.relationships.size(); ++i) {
+        const RelationshipDecl &r = cc.relationships[i];
+        ObjectId id = 0;
+        o = db->addRelationship(clsId, r.name.text, destinations[i] ? destinations[i] : clsId,
+                                r.many ? Cardinality::Many : Cardinality::One, id);
+        if (!o.ok()) return refuse(o, r.name.at);
+        rels.push_back(id);
+    }
+    // Inverses: the destination's relationship of that name, made (cardinality MANY, back to
+    // this class) when the destination lacks it.
+    for (size_t i = 0; i < cc.relationships.size(); ++i) {
+        const RelationshipDecl &r = cc.relationships[i];
+        if (!r.inverse) continue;
+        const ObjectId dest = destinations[i] ? destinations[i] : clsId;
+        ObjectId inv = 0;
+        if (const RelationshipDef *found = db->schema.findClassRelationship(dest, r.inverse->text)) {
+            inv = found->id;
+        } else if (db->schema.findClassAttribute(dest, r.inverse->text)) {
+            return refuse(Outcome(Status::INVALIREL, r.inverse->text + " is an attribute"), r.inverse->at);
+        } else {
+            o = db->addRelationship(dest, r.inverse->text, clsId, Cardinality::Many, inv);
+            if (!o.ok()) return refuse(o, r.inverse->at);
+        }
+        const RelationshipDef *self = db->schema.findRelationship(rels[i]);
+        if (self && self->inverse == inv) continue;  // paired from the other side already
+        o = db->setInverse(rels[i], inv);
+        if (!o.ok()) return refuse(o, r.inverse->at);
+    }
+    out.resultType = BV_SQL_CLASS_RESULT;
+    out.cls = clsId;
+    out.message = "class " + cc.name.text + " created";
+    return true;
+}
+
+bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlError &error) {
+    Database *db = nullptr;
+    Outcome view = c.writeView(db);
+    if (!view.ok()) return failUnlocated(error, view);
+    if (db->schema.findIndex(ci.name.text)) {
+        return fail(error, Status::INDEXEXISTS, ci.name.at, "index " + ci.name.text + " exists");
+    }
+    const ClassDef *cls = nullptr;
+    if (!findClass(*db, ci.className, cls, error)) return false;
+    std::vector<IndexCriterionDef> criteria;
+    for (const IndexKey &k : ci.keys) {
+        const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.attribute.text);
+        if (!def) {
+            return fail(error, Status::INVALID_PROPERTY, k.attribute.at,
+                        "class " + cls->name + " has no attribute " + k.attribute.text);
+        }
+        IndexCriterionDef crit;
+        crit.attribute = def->id;
+        crit.type = def->type;
+        crit.order = k.descending ? 1 : 0;
+        criteria.push_back(crit);
+    }
+    ObjectId id = 0;
+    Outcome o = db->createIndex(ci.name.text, {cls->id}, criteria, id);
+    if (!o.ok()) return failAt(error, o, ci.name.at);
+    out.resultType = BV_SQL_INDEX_RESULT;
+    out.message = "index " + ci.name.text + " created";
+    return true;
+}
+
+}  // namespace
+
+bool likeMatch(std::string_view text, std::string_view pattern) {
+    // Greedy match with one backtrack point: the last '%' seen.
+    size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '%') {
+            starP = p++;
+            starT = t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '%') ++p;
+    return p == pattern.size();
+}
+
+bool execute(Connection &c, std::string_view text, bool wantRows, ExecResult &out, SqlError &error) {
+    out = ExecResult();
+    Statement statement;
+    if (!parseStatement(text, statement, error)) return false;
+    return std::visit(
+        [&](const auto &s) -> bool {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, Select>) return runSelect(c, s, wantRows, out, error);
+            if constexpr (std::is_same_v<T, Insert>) return runInsert(c, s, out, error);
+            if constexpr (std::is_same_v<T, Update>) return runUpdate(c, s, out, error);
+            if constexpr (std::is_same_v<T, Delete>) return runDelete(c, s, out, error);
+            if constexpr (std::is_same_v<T, CreateClass>) return runCreateClass(c, s, out, error);
+            if constexpr (std::is_same_v<T, CreateIndex>) return runCreateIndex(c, s, out, error);
+            return false;
+        },
+        statement);
+}
+
+}  // namespace bv::sql

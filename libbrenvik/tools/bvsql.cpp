@@ -1,0 +1,284 @@
+// bvsql: the SQL shell of the embedded database, and the library's first outside client (it
+// includes brenvik.h and nothing else of the library).
+//
+//   bvsql [--create] [--host HOST] DATABASE [-e SQL | FILE]
+//
+// Reads a script (the -e text, the FILE, or standard input), cuts it into statements at the
+// semicolons that stand outside texts and comments, and runs them one after the other in one
+// transaction, committed at the end. The first failing statement aborts the transaction, so a
+// script either takes effect whole or not at all. A SELECT prints its rows as a table.
+// An SQL error is printed as "line:position: message", counted in the script, followed by the
+// script's line and a caret under the position. Exit status: 0 on success, 1 when a statement
+// failed, 2 for a usage, database or transaction failure.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brenvik.h"
+
+namespace {
+
+struct Piece {
+    std::string text;
+    int32_t line = 1;      // where the piece starts in the script
+    int32_t position = 1;
+};
+
+// Cuts a script into statements. A piece runs from just after the previous ';' to its own ';'
+// (or the end); pieces with nothing but blanks and comments are dropped.
+std::vector<Piece> splitScript(const std::string &script) {
+    std::vector<Piece> pieces;
+    Piece current;
+    bool significant = false;
+    int32_t line = 1, position = 1;
+    size_t start = 0;
+    auto cut = [&](size_t end, int32_t nextLine, int32_t nextPosition) {
+        current.text = script.substr(start, end - start);
+        if (significant) pieces.push_back(current);
+        significant = false;
+        start = end;
+        current.line = nextLine;
+        current.position = nextPosition;
+    };
+    size_t i = 0;
+    auto step = [&]() {
+        if (script[i] == '\n') {
+            ++line;
+            position = 1;
+        } else {
+            ++position;
+        }
+        ++i;
+    };
+    while (i < script.size()) {
+        char c = script[i];
+        if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
+            while (i < script.size() && script[i] != '\n') step();
+        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
+            step();
+            step();
+            while (i < script.size() && !(script[i] == '*' && i + 1 < script.size() && script[i + 1] == '/')) step();
+            if (i < script.size()) {
+                step();
+                step();
+            } else {
+                significant = true;  // let the library report the open comment
+            }
+        } else if (c == '\'') {
+            significant = true;
+            step();
+            while (i < script.size() && script[i] != '\'') step();
+            if (i < script.size()) step();
+        } else if (c == ';') {
+            step();
+            cut(i, line, position);
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) significant = true;
+            step();
+        }
+    }
+    cut(script.size(), line, position);
+    return pieces;
+}
+
+std::string lineOf(const std::string &script, int32_t line) {
+    std::istringstream in(script);
+    std::string text;
+    for (int32_t i = 1; i <= line && std::getline(in, text); ++i) {
+    }
+    return text;
+}
+
+// Prints a located error against the script, with the line and a caret under the position.
+void printLocated(const std::string &script, int32_t line, int32_t position, const std::string &message) {
+    std::fprintf(stderr, "%d:%d: %s\n", line, position, message.c_str());
+    std::string text = lineOf(script, line);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::string caret;
+    for (int32_t i = 1; i < position; ++i) {
+        caret += (static_cast<size_t>(i - 1) < text.size() && text[i - 1] == '\t') ? '\t' : ' ';
+    }
+    std::fprintf(stderr, "%s^\n", caret.c_str());
+}
+
+// One cell of the current row as text, whatever its type.
+std::string cellText(int32_t statement, uint32_t column) {
+    std::vector<char> buffer(64);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t type = BV_STRING;
+        uint32_t size = static_cast<uint32_t>(buffer.size());
+        BvStatus status = BvSQLGetRowValue(statement, column, &type, buffer.data(), &size);
+        if (status == BRENVIK_NOTENOUGHSPACE && attempt == 0) {
+            buffer.assign(size, '\0');
+            continue;
+        }
+        if (!(status & 1)) return std::string("?");
+        if (type == BV_NULL) return "NULL";
+        return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    }
+    return "?";
+}
+
+// Prints a query's rows as an aligned table; returns false when stepping failed.
+bool printRows(int32_t statement) {
+    std::vector<std::string> names;
+    for (uint32_t column = 1;; ++column) {
+        char name[256] = {0};
+        uint32_t length = sizeof name;
+        if (!(BvSQLGetColumnInfo(statement, column, nullptr, name, &length) & 1)) break;
+        names.emplace_back(name);
+    }
+    if (names.empty()) return true;  // not a query
+    std::vector<std::vector<std::string>> rows;
+    for (;;) {
+        BvStatus status = BvSQLNextRow(statement);
+        if (status == BRENVIK_ENDOFSTREAM) break;
+        if (!(status & 1)) {
+            std::fprintf(stderr, "bvsql: %s\n", BvError());
+            return false;
+        }
+        std::vector<std::string> row;
+        for (uint32_t column = 1; column <= names.size(); ++column) row.push_back(cellText(statement, column));
+        rows.push_back(std::move(row));
+    }
+    std::vector<size_t> width(names.size());
+    for (size_t c = 0; c < names.size(); ++c) {
+        width[c] = names[c].size();
+        for (const auto &row : rows) width[c] = std::max(width[c], row[c].size());
+    }
+    auto printLine = [&](const std::vector<std::string> &cells) {
+        std::string out;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (c) out += " | ";
+            out += cells[c];
+            if (c + 1 < cells.size()) out.append(width[c] - cells[c].size(), ' ');
+        }
+        std::printf("%s\n", out.c_str());
+    };
+    printLine(names);
+    std::string rule;
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (c) rule += "-+-";
+        rule.append(width[c], '-');
+    }
+    std::printf("%s\n", rule.c_str());
+    for (const auto &row : rows) printLine(row);
+    std::printf("(%zu row%s)\n", rows.size(), rows.size() == 1 ? "" : "s");
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: bvsql [--create] [--host HOST] DATABASE [-e SQL | FILE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool create = false;
+    std::string host = "localhost";
+    std::string database, inlineSql, file;
+    bool haveInline = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--create") {
+            create = true;
+        } else if (arg == "--host" && i + 1 < argc) {
+            host = argv[++i];
+        } else if (arg == "-e" && i + 1 < argc) {
+            inlineSql = argv[++i];
+            haveInline = true;
+        } else if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return usage();
+        } else if (database.empty()) {
+            database = arg;
+        } else if (file.empty() && !haveInline) {
+            file = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (database.empty()) return usage();
+
+    std::string script;
+    if (haveInline) {
+        script = inlineSql;
+    } else if (!file.empty() && file != "-") {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bvsql: cannot read %s\n", file.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = text.str();
+    } else {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        script = text.str();
+    }
+
+    if (create && !(BvCreateDatabase(host.c_str(), database.c_str()) & 1)) {
+        std::fprintf(stderr, "bvsql: %s\n", BvError());
+        return 2;
+    }
+    int32_t connection = 0;
+    if (!(BvAllocateConnection(&connection) & 1) ||
+        !(BvConnectDatabase(connection, host.c_str(), database.c_str(), nullptr, nullptr) & 1) ||
+        !(BvSetCurrentConnection(connection) & 1)) {
+        std::fprintf(stderr, "bvsql: %s\n", BvError());
+        if (connection) BvFreeConnection(connection);
+        return 2;
+    }
+    int exitStatus = 0;
+    int32_t statement = 0;
+    if (!(BvStartTransaction(0) & 1) || !(BvSQLAllocStmt(&statement) & 1)) {
+        std::fprintf(stderr, "bvsql: %s\n", BvError());
+        exitStatus = 2;
+    }
+    if (exitStatus == 0) {
+        for (const Piece &piece : splitScript(script)) {
+            if (!(BvSQLExecDirect(statement, piece.text.c_str()) & 1)) {
+                int32_t line = 0, position = 0;
+                char message[512] = {0};
+                BvSQLGetError(statement, &line, &position, message, sizeof message);
+                if (line > 0) {
+                    int32_t scriptLine = piece.line + line - 1;
+                    int32_t scriptPosition = line == 1 ? piece.position + position - 1 : position;
+                    printLocated(script, scriptLine, scriptPosition, message);
+                } else {
+                    std::fprintf(stderr, "bvsql: %s\n", BvError());
+                }
+                exitStatus = 1;
+                break;
+            }
+            if (!printRows(statement)) {
+                exitStatus = 1;
+                break;
+            }
+        }
+    }
+    if (statement) BvSQLFreeStmt(statement);
+    if (exitStatus == 0) {
+        const char *version = nullptr;
+        if (!(BvCommitTransaction(nullptr, &version) & 1)) {
+            std::fprintf(stderr, "bvsql: %s\n", BvError());
+            exitStatus = 2;
+        }
+    } else {
+        BvAbortTransaction();
+    }
+    BvDisconnectDatabase(connection);
+    BvFreeConnection(connection);
+    return exitStatus;
+}
