@@ -762,6 +762,212 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
 /* @@ end: objects, successors and schema @@ */
 
 /* @@ section: streams and selections @@ */
+/*
+ * Streams iterate over objects or properties; selections are named, ordered sets of objects of
+ * one class. Both live in the current connection: a stream or selection belongs to the
+ * connection that was current when it was made, and is closed or freed when that connection
+ * disconnects or is freed. Handles count from 1 and are never reused in a process; a handle that
+ * names no open stream (no live selection) of the current connection gives BRENVIK_INVALSTREAM
+ * (BRENVIK_INVALSELECTION). Every operation below also returns BRENVIK_NOCURRENTCONNECTION when
+ * no connection is current, BRENVIK_NULLPOINTER for a null out-parameter or a null name that its
+ * block does not allow, and BRENVIK_MEMORYFAULT or BRENVIK_INTERNALERROR.
+ *
+ * Streams. A stream is a snapshot: the identifiers it yields are taken when it opens, so later
+ * changes and the end of the transaction never disturb it, and stepping needs no transaction.
+ * Opening reads the database, so it needs a transaction or version access
+ * (BRENVIK_NOTRANORVERSION), except the selection streams. Object streams (entry points,
+ * instances, successors, predecessors, selections) are stepped with BvNextObject; property
+ * streams (attributes, relationships, inverse relationships) with BvNextProperty; the other step
+ * gives BRENVIK_INVALSTREAM. After the last item every step gives BRENVIK_ENDOFSTREAM, again and
+ * again, until the stream is closed. A failed open or step leaves its out-parameters unchanged.
+ *
+ * The subclass number of the instance and entry-point streams: 0 takes the instances of the class
+ * itself, any other value those of its subclasses (at any depth) too; the objects come in
+ * identifier order.
+ *
+ * Selections. One table serves the plain (Bv, Bv_) and the SQL (BvSQL, BvSQL_) operations: a
+ * selection made by one is found, filled, counted, streamed and freed by the other; SQL
+ * execution (BvSQLExec) makes selections in it too. A selection has a name, unique among the
+ * connection's selections (1 to 255 bytes; an empty name at creation gets "selection_<number>"),
+ * a class, and members in the order they were added, each an instance of the class (or of a
+ * subclass) and present once. Removing an object from the database (BvRemoveObject) takes it out
+ * of every selection; aborting the transaction puts it back.
+ *
+ * Numbering (convention 2): BvSQLFreeSelection, BvSQLGetSelection, BvSQLSetSelectionName,
+ * BvSQLMGetSelectionName, BvSQLGetSelectionNumberObjects, BvSQLOpenSelectionStream and their
+ * BvSQL_ forms return numbering 2; BvSQLCreateSelection, BvSQLAddObjectToSelection and their
+ * BvSQL_ forms, and every Bv and Bv_ operation here, return numbering 1.
+ */
+
+/* BvOpenEntryPointStream / Bv_OpenEntryPointStream: the instances of a class whose entry-point
+ * attribute (a text attribute marked as one) equals a key exactly.
+ *   stream        out  the new stream's handle (an object stream)
+ *   entryPoint    in   the key text
+ *   className / classId          in  the class
+ *   attributeName / attributeId  in  the entry-point attribute of the class (own or inherited);
+ *                      null / 0: any entry-point attribute of the class
+ *   number        in   the subclass number (above)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS;
+ * BRENVIK_NOSUCHCLASSATT (a name the class lacks); BRENVIK_NOSUCHATT (no entry-point attribute of
+ * the class). */
+BV_API BvStatus BvOpenEntryPointStream(int32_t *stream, const char *entryPoint,
+                                       const char *className, const char *attributeName,
+                                       uint32_t number);
+BV_API BvStatus Bv_OpenEntryPointStream(int32_t *stream, const char *entryPoint, int32_t classId,
+                                        int32_t attributeId, uint32_t number);
+
+/* BvOpenInstancesStream / Bv_OpenInstancesStream: the instances of a class.
+ *   stream    out  the new stream's handle (an object stream)
+ *   className / classId  in  the class
+ *   number    in   the subclass number (above)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS. */
+BV_API BvStatus BvOpenInstancesStream(int32_t *stream, const char *className, uint32_t number);
+BV_API BvStatus Bv_OpenInstancesStream(int32_t *stream, int32_t classId, uint32_t number);
+
+/* BvOpenSuccessorsStream / Bv_OpenSuccessorsStream: an object's successors over a relationship,
+ * in their order.
+ *   stream    out  the new stream's handle (an object stream)
+ *   object    in   a data object
+ *   relationshipName / relationshipId  in  a relationship of the object's class (own or
+ *                  inherited)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_OBJECTNOTFOUND;
+ * BRENVIK_METASCHEMAOBJECT; BRENVIK_NOSUCHREL; BRENVIK_NOSUCHCLASSREL. */
+BV_API BvStatus BvOpenSuccessorsStream(int32_t *stream, uint32_t object,
+                                       const char *relationshipName);
+BV_API BvStatus Bv_OpenSuccessorsStream(int32_t *stream, uint32_t object,
+                                        uint32_t relationshipId);
+
+/* BvOpenPredecessorsStream / Bv_OpenPredecessorsStream: the objects that have an object as a
+ * successor over a relationship, in identifier order.
+ *   stream    out  the new stream's handle (an object stream)
+ *   object    in   a data object
+ *   relationshipName / relationshipId  in  a relationship (schema-wide name: "name" or
+ *                  "Class.name")
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_OBJECTNOTFOUND;
+ * BRENVIK_METASCHEMAOBJECT; BRENVIK_NOSUCHREL; BRENVIK_AMBIGUOUS_IDENTIFIER. */
+BV_API BvStatus BvOpenPredecessorsStream(int32_t *stream, uint32_t object,
+                                         const char *relationshipName);
+BV_API BvStatus Bv_OpenPredecessorsStream(int32_t *stream, uint32_t object,
+                                          uint32_t relationshipId);
+
+/* BvOpenAttributesStream, BvOpenRelationshipsStream, BvOpenInverseRelationshipsStream: property
+ * streams over a class.
+ *   stream    out  the new stream's handle (a property stream)
+ *   classId   in   the class
+ * Attributes and relationships: every one of the class, inherited ones first, each class's in
+ * definition order; the flag is 1 for a property the class defines itself, 0 for an inherited
+ * one. Inverse relationships: the relationships of any class whose destination is the class or
+ * one of its superclasses, in identifier order; the flag is 1 when the destination is the class
+ * itself, 0 when it is a superclass.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS. */
+BV_API BvStatus BvOpenAttributesStream(int32_t *stream, int32_t classId);
+BV_API BvStatus BvOpenRelationshipsStream(int32_t *stream, int32_t classId);
+BV_API BvStatus BvOpenInverseRelationshipsStream(int32_t *stream, int32_t classId);
+
+/* BvOpenSelectionStream / Bv_OpenSelectionStream, and BvSQLOpenSelectionStream /
+ * BvSQL_OpenSelectionStream (numbering 2): the members of a selection, in order. Needs no
+ * transaction.
+ *   stream    out  the new stream's handle (an object stream)
+ *   selectionName / selection  in  the selection
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOSUCHSELECTION (no selection of that name);
+ * BRENVIK_INVALSELECTION (a number that names none). */
+BV_API BvStatus BvOpenSelectionStream(int32_t *stream, const char *selectionName);
+BV_API BvStatus Bv_OpenSelectionStream(int32_t *stream, int32_t selection);
+BV_API BvStatus BvSQLOpenSelectionStream(int32_t *stream, const char *selectionName);
+BV_API BvStatus BvSQL_OpenSelectionStream(int32_t *stream, int32_t selection);
+
+/* BvNextObject: steps an object stream.
+ *   stream    in   an open object stream
+ *   object    out  the next object's identifier
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_ENDOFSTREAM (no object left; object unchanged);
+ * BRENVIK_INVALSTREAM (no open stream, or a property stream). */
+BV_API BvStatus BvNextObject(int32_t stream, uint32_t *object);
+
+/* BvNextProperty: steps a property stream.
+ *   stream    in   an open property stream
+ *   property  out  the next property's identifier
+ *   flag      out  the property's flag (see the property streams above)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_ENDOFSTREAM (no property left; both unchanged);
+ * BRENVIK_INVALSTREAM (no open stream, or an object stream). */
+BV_API BvStatus BvNextProperty(int32_t stream, uint32_t *property, uint32_t *flag);
+
+/* BvCloseStream: closes a stream; its handle then names nothing.
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALSTREAM. */
+BV_API BvStatus BvCloseStream(int32_t stream);
+
+/* BvCreateSelection / Bv_CreateSelection, BvSQLCreateSelection / BvSQL_CreateSelection: a new
+ * empty selection on a class. Needs a transaction or version access (the class is read).
+ *   selection  out  the new selection's number
+ *   name       in   its name (see Selections above)
+ *   className / classId  in  the class of its members
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS;
+ * BRENVIK_SELECTIONEXISTS (the name is taken); BRENVIK_INVALNAMESIZE (over 255 bytes). */
+BV_API BvStatus BvCreateSelection(int32_t *selection, const char *name, const char *className);
+BV_API BvStatus Bv_CreateSelection(int32_t *selection, const char *name, int32_t classId);
+BV_API BvStatus BvSQLCreateSelection(int32_t *selection, const char *name,
+                                     const char *className);
+BV_API BvStatus BvSQL_CreateSelection(int32_t *selection, const char *name, int32_t classId);
+
+/* BvFreeSelection / Bv_FreeSelection, BvSQLFreeSelection / BvSQL_FreeSelection (numbering 2):
+ * frees a selection; its number and name then name nothing. Streams opened on it keep their
+ * snapshot.
+ *   name / selection  in  the selection
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOSUCHSELECTION; BRENVIK_INVALSELECTION. */
+BV_API BvStatus BvFreeSelection(const char *name);
+BV_API BvStatus Bv_FreeSelection(int32_t selection);
+BV_API BvStatus BvSQLFreeSelection(const char *name);
+BV_API BvStatus BvSQL_FreeSelection(int32_t selection);
+
+/* BvGetSelection, BvSQLGetSelection (numbering 2): the number of a selection by its name.
+ *   selection  out  its number
+ *   name       in   its name; null: the selection the connection made last among those alive
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOSUCHSELECTION. */
+BV_API BvStatus BvGetSelection(int32_t *selection, const char *name);
+BV_API BvStatus BvSQLGetSelection(int32_t *selection, const char *name);
+
+/* BvAddObjectToSelection / Bv_AddObjectToSelection, BvSQLAddObjectToSelection /
+ * BvSQL_AddObjectToSelection: appends an object to a selection; an object that is a member
+ * already stays where it is. Needs a transaction or version access.
+ *   name / selection  in  the selection
+ *   object     in   the object's identifier, as a signed number (identifiers are below 2^31; a
+ *                   negative number names no object)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHSELECTION;
+ * BRENVIK_INVALSELECTION; BRENVIK_OBJECTNOTFOUND; BRENVIK_TYPEMISMATCH (not an instance of the
+ * selection's class). */
+BV_API BvStatus BvAddObjectToSelection(const char *name, int32_t object);
+BV_API BvStatus Bv_AddObjectToSelection(int32_t selection, int32_t object);
+BV_API BvStatus BvSQLAddObjectToSelection(const char *name, int32_t object);
+BV_API BvStatus BvSQL_AddObjectToSelection(int32_t selection, int32_t object);
+
+/* BvGetSelectionNumberObjects / Bv_GetSelectionNumberObjects, BvSQLGetSelectionNumberObjects /
+ * BvSQL_GetSelectionNumberObjects (numbering 2): the number of members of a selection.
+ *   count      out  the number of members
+ *   name / selection  in  the selection
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOSUCHSELECTION; BRENVIK_INVALSELECTION. */
+BV_API BvStatus BvGetSelectionNumberObjects(uint32_t *count, const char *name);
+BV_API BvStatus Bv_GetSelectionNumberObjects(uint32_t *count, int32_t selection);
+BV_API BvStatus BvSQLGetSelectionNumberObjects(uint32_t *count, const char *name);
+BV_API BvStatus BvSQL_GetSelectionNumberObjects(uint32_t *count, int32_t selection);
+
+/* BvSetSelectionName / Bv_SetSelectionName, BvSQLSetSelectionName / BvSQL_SetSelectionName
+ * (numbering 2): renames a selection. Its own name again is no change and succeeds.
+ *   name / selection  in  the selection
+ *   newName    in   its new name (1 to 255 bytes, unique among the connection's selections)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOSUCHSELECTION; BRENVIK_INVALSELECTION;
+ * BRENVIK_SELECTIONEXISTS; BRENVIK_INVALNAMESIZE (empty or too long). */
+BV_API BvStatus BvSetSelectionName(const char *name, const char *newName);
+BV_API BvStatus Bv_SetSelectionName(int32_t selection, const char *newName);
+BV_API BvStatus BvSQLSetSelectionName(const char *name, const char *newName);
+BV_API BvStatus BvSQL_SetSelectionName(int32_t selection, const char *newName);
+
+/* BvMGetSelectionName, BvSQLMGetSelectionName (numbering 2): hands out a selection's name.
+ *   selection  in   the selection's number
+ *   name       out  a new NUL-terminated copy of its name, the caller's until it releases it
+ *                   with BvMFree; left unchanged on failure (so a null set by the caller stays
+ *                   null)
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALSELECTION. */
+BV_API BvStatus BvMGetSelectionName(int32_t selection, char **name);
+BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
 /* @@ end: streams and selections @@ */
 
 /* @@ section: SQL statements and rows @@ */
