@@ -1,0 +1,308 @@
+#include "sql_executor.h"
+
+#include <gtest/gtest.h>
+
+#include "database.h"
+#include "sql_fixture.h"
+
+using bv::Value;
+using bv::sql::ExecResult;
+using bv::sql::SqlError;
+
+namespace {
+
+class SqlExecutor : public SqlFixture {
+protected:
+    void SetUp() override {
+        SqlFixture::SetUp();
+        run("CREATE CLASS Person (name STRING ENTRY POINT, age INTEGER, height DOUBLE)");
+        run("INSERT INTO Person (name, age, height) VALUES ('Ann', 41, 1.70), ('Bob', 25, 1.82),"
+            " ('Cid', 33, 1.75), ('Dee', 25, 1.60)");
+    }
+
+    const bv::Database &db() {
+        const bv::Database *d = nullptr;
+        EXPECT_TRUE(connection_->readView(d).ok());
+        return *d;
+    }
+
+    std::vector<std::string> names(const std::string &query) {
+        std::vector<std::string> out;
+        ExecResult r = run(query);
+        for (const auto &row : r.rows) out.push_back(row.at(0).asText());
+        return out;
+    }
+
+    size_t instances(const char *cls) {
+        const bv::ClassDef *c = db().schema.findClass(cls);
+        if (!c) return 0;
+        std::vector<bv::ObjectId> ids;
+        db().instances(c->id, true, ids);
+        return ids.size();
+    }
+};
+
+}  // namespace
+
+TEST_F(SqlExecutor, SelectGivesTypedColumnsAndRowsInIdentifierOrder) {
+    ExecResult r = run("SELECT OID, name, age FROM Person");
+    EXPECT_EQ(r.resultType, BV_SQL_SELECT_RESULT);
+    ASSERT_EQ(r.columns.size(), 3u);
+    EXPECT_EQ(r.columns[0].name, "OID");
+    EXPECT_EQ(r.columns[0].type, BV_OID);
+    EXPECT_EQ(r.columns[1].name, "name");
+    EXPECT_EQ(r.columns[1].type, BV_STRING);
+    EXPECT_EQ(r.columns[2].type, BV_INTEGER);
+    ASSERT_EQ(r.rows.size(), 4u);
+    EXPECT_EQ(r.count, 4u);
+    for (size_t i = 1; i < r.rows.size(); ++i) {
+        EXPECT_LT(r.rows[i - 1][0].asInteger(), r.rows[i][0].asInteger());
+    }
+    EXPECT_EQ(r.rows[0][1].asText(), "Ann");
+    EXPECT_EQ(r.rows[0][2].asInteger(), 41);
+    EXPECT_EQ(r.objects.size(), 4u);
+    EXPECT_EQ(static_cast<int64_t>(r.objects[0]), r.rows[0][0].asInteger());
+
+    ExecResult star = run("SELECT * FROM Person");
+    ASSERT_EQ(star.columns.size(), 3u);
+    EXPECT_EQ(star.columns[2].name, "height");
+    EXPECT_EQ(star.columns[2].type, BV_DOUBLE);
+}
+
+TEST_F(SqlExecutor, WhereAndOrderBy) {
+    struct Case {
+        const char *query;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT name FROM Person WHERE age = 25", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE age <> 25", {"Ann", "Cid"}},
+        {"SELECT name FROM Person WHERE age < 33", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE age <= 33", {"Bob", "Cid", "Dee"}},
+        {"SELECT name FROM Person WHERE age > 33", {"Ann"}},
+        {"SELECT name FROM Person WHERE 33 <= age", {"Ann", "Cid"}},
+        {"SELECT name FROM Person WHERE height > 1.7 AND age < 40", {"Bob", "Cid"}},
+        {"SELECT name FROM Person WHERE age = 41 OR name = 'Dee'", {"Ann", "Dee"}},
+        {"SELECT name FROM Person WHERE NOT (age = 25 OR age = 41)", {"Cid"}},
+        {"SELECT name FROM Person WHERE age < 30.5", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE name LIKE '_e%'", {"Dee"}},
+        {"SELECT name FROM Person WHERE name NOT LIKE '%e%'", {"Ann", "Bob", "Cid"}},
+        {"SELECT name FROM Person WHERE name IS NULL", {}},
+        {"SELECT name FROM Person WHERE age = NULL", {}},
+        {"SELECT name FROM Person ORDER BY age", {"Bob", "Dee", "Cid", "Ann"}},
+        {"SELECT name FROM Person ORDER BY age DESC", {"Ann", "Cid", "Bob", "Dee"}},
+        {"SELECT name FROM Person ORDER BY age, height", {"Dee", "Bob", "Cid", "Ann"}},
+        {"SELECT name FROM Person ORDER BY age DESC, name DESC", {"Ann", "Cid", "Dee", "Bob"}},
+        {"SELECT name FROM Person ORDER BY OID DESC", {"Dee", "Cid", "Bob", "Ann"}},
+        {"SELECT name FROM Person WHERE age > 24 ORDER BY name DESC", {"Dee", "Cid", "Bob", "Ann"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(names(c.query), c.names);
+    }
+}
+
+TEST_F(SqlExecutor, OidPseudoColumnInConditions) {
+    ExecResult all = run("SELECT OID FROM Person");
+    const int64_t second = all.rows[1][0].asInteger();
+    ExecResult one = run("SELECT name FROM Person WHERE OID = " + std::to_string(second));
+    ASSERT_EQ(one.rows.size(), 1u);
+    EXPECT_EQ(one.rows[0][0].asText(), "Bob");
+    EXPECT_EQ(run("SELECT name FROM Person WHERE OID > " + std::to_string(second)).rows.size(), 2u);
+}
+
+TEST_F(SqlExecutor, UpdateAndDeleteChangeTheMatchingObjects) {
+    ExecResult u = run("UPDATE Person SET age = 26, height = 1.61 WHERE name = 'Dee'");
+    EXPECT_EQ(u.resultType, BV_SQL_UPDATE_RESULT);
+    EXPECT_EQ(u.count, 1u);
+    ExecResult dee = run("SELECT age, height FROM Person WHERE name = 'Dee'");
+    ASSERT_EQ(dee.rows.size(), 1u);
+    EXPECT_EQ(dee.rows[0][0].asInteger(), 26);
+    EXPECT_DOUBLE_EQ(dee.rows[0][1].asReal(), 1.61);
+
+    ExecResult d = run("DELETE FROM Person WHERE age < 30");
+    EXPECT_EQ(d.resultType, BV_SQL_DELETE_RESULT);
+    EXPECT_EQ(d.count, 2u);
+    EXPECT_EQ(names("SELECT name FROM Person"), (std::vector<std::string>{"Ann", "Cid"}));
+    EXPECT_EQ(run("DELETE FROM Person").count, 2u);
+    EXPECT_EQ(instances("Person"), 0u);
+}
+
+TEST_F(SqlExecutor, EveryValueTypeRoundTrips) {
+    run("CREATE CLASS Sample (s STRING, t TEXT, c CHAR, i INTEGER, sh SHORT, l LONG, d DOUBLE, f FLOAT,"
+        " b BOOLEAN, bt BYTE, ts TIMESTAMP, dl DOUBLE_LIST, il INTEGER_LIST, fl FLOAT_LIST,"
+        " sl STRING_LIST, bl BYTES, im IMAGE, tl TIMESTAMP_LIST)");
+    run("INSERT INTO Sample VALUES ('str', 'text', 'c', -7, 300, 9000000000, 2.5, 0.5, TRUE, 255,"
+        " TIMESTAMP '02-Feb-1999 08:33:21.123456', LIST(1.5, -2), {1, 2, 3}, {0.25}, {'a', 'b'},"
+        " {0, 127, 255}, 'AB', {'03-Mar-2000 01:02:03.000004'})");
+    ExecResult r = run("SELECT * FROM Sample");
+    ASSERT_EQ(r.rows.size(), 1u);
+    const auto &v = r.rows[0];
+    EXPECT_EQ(v[0].asText(), "str");
+    EXPECT_EQ(v[1].type(), BV_TEXT);
+    EXPECT_EQ(v[2].asText(), "c");
+    EXPECT_EQ(v[3].asInteger(), -7);
+    EXPECT_EQ(v[4].asInteger(), 300);
+    EXPECT_EQ(v[5].asInteger(), 9000000000LL);
+    EXPECT_DOUBLE_EQ(v[6].asReal(), 2.5);
+    EXPECT_EQ(v[7].type(), BV_FLOAT);
+    EXPECT_DOUBLE_EQ(v[7].asReal(), 0.5);
+    EXPECT_EQ(v[8].asInteger(), 1);
+    EXPECT_EQ(v[9].asInteger(), 255);
+    BvTimestamp ts = v[10].asTime();
+    EXPECT_EQ(ts.year, 1999);
+    EXPECT_EQ(ts.month, 2);
+    EXPECT_EQ(ts.microseconds, 123456u);
+    EXPECT_EQ(v[11].asReals(), (std::vector<double>{1.5, -2.0}));
+    EXPECT_EQ(v[12].asIntegers(), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(v[13].asReals(), (std::vector<double>{0.25}));
+    EXPECT_EQ(v[14].asTexts(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(v[15].asBytes(), (std::vector<uint8_t>{0, 127, 255}));
+    EXPECT_EQ(v[16].asBytes(), (std::vector<uint8_t>{'A', 'B'}));
+    ASSERT_EQ(v[17].asTimes().size(), 1u);
+    EXPECT_EQ(v[17].asTimes()[0].microseconds, 4u);
+}
+
+TEST_F(SqlExecutor, ClassesWithSuperclassesRelationshipsAndIndexes) {
+    run("CREATE CLASS Teacher (name STRING)");
+    // The inverse is made on the destination, which has no instances yet.
+    ExecResult c = run("CREATE CLASS Student UNDER Person (school STRING DEFAULT 'none',"
+                       " mentor RELATIONSHIP TO Teacher CARDINALITY ONE INVERSE mentees)");
+    EXPECT_EQ(c.resultType, BV_SQL_CLASS_RESULT);
+    const bv::Schema &schema = db().schema;
+    const bv::ClassDef *student = schema.findClass("Student");
+    const bv::ClassDef *person = schema.findClass("Person");
+    const bv::ClassDef *teacher = schema.findClass("Teacher");
+    ASSERT_TRUE(student && person && teacher);
+    EXPECT_EQ(student->superclass, person->id);
+    const bv::RelationshipDef *mentor = schema.findClassRelationship(student->id, "mentor");
+    const bv::RelationshipDef *mentees = schema.findClassRelationship(teacher->id, "mentees");
+    ASSERT_TRUE(mentor && mentees);
+    EXPECT_EQ(mentor->cardinality, bv::Cardinality::One);
+    EXPECT_EQ(mentees->cardinality, bv::Cardinality::Many);
+    EXPECT_EQ(mentor->inverse, mentees->id);
+    EXPECT_EQ(mentees->inverse, mentor->id);
+    const bv::ObjectId menteesId = mentees->id;
+
+    run("INSERT INTO Teacher VALUES ('Ann')");
+    const int64_t ann = run("SELECT OID FROM Teacher").rows[0][0].asInteger();
+    run("INSERT INTO Student (name, age, mentor) VALUES ('Eve', 19, " + std::to_string(ann) + ")");
+    // A class with instances keeps its properties: no inverse can be added to it any more.
+    EXPECT_EQ(refuse("CREATE CLASS Pupil (tutor RELATIONSHIP TO Teacher INVERSE pupils)").status,
+              bv::Status::CLASSWITHINSTANCES);
+    EXPECT_FALSE(schema.findClass("Pupil"));
+    // Two relationships of one class that are each other's inverse.
+    run("CREATE CLASS Node (next RELATIONSHIP TO Node CARDINALITY ONE INVERSE prev,"
+        " prev RELATIONSHIP TO Node CARDINALITY ONE INVERSE next)");
+    const bv::ClassDef *node = schema.findClass("Node");
+    ASSERT_TRUE(node);
+    const bv::RelationshipDef *next = schema.findClassRelationship(node->id, "next");
+    const bv::RelationshipDef *prev = schema.findClassRelationship(node->id, "prev");
+    ASSERT_TRUE(next && prev);
+    EXPECT_EQ(next->inverse, prev->id);
+    EXPECT_EQ(prev->inverse, next->id);
+    // A SELECT covers subclasses; the subclass's default applies to what was not given.
+    EXPECT_EQ(names("SELECT name FROM Person WHERE age < 20"), (std::vector<std::string>{"Eve"}));
+    EXPECT_EQ(names("SELECT school FROM Student"), (std::vector<std::string>{"none"}));
+    const std::vector<bv::ObjectId> *succ = nullptr;
+    ASSERT_TRUE(db().successors(static_cast<bv::ObjectId>(ann), menteesId, succ).ok());
+    EXPECT_EQ(succ->size(), 1u);
+
+    ExecResult ix = run("CREATE INDEX byAge ON Person (age DESC, name)");
+    EXPECT_EQ(ix.resultType, BV_SQL_INDEX_RESULT);
+    const bv::IndexDef *index = schema.findIndex("byAge");
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->criteria.size(), 2u);
+    EXPECT_EQ(index->criteria[0].order, 1);
+    EXPECT_EQ(index->criteria[1].order, 0);
+}
+
+TEST_F(SqlExecutor, ErrorsNameTheirTokenAndStatus) {
+    run("CREATE CLASS Other (x INTEGER)");
+    struct Case {
+        const char *text;
+        bv::Status status;
+        int32_t line, position;
+    } cases[] = {
+        {"SELECT * FROM Nobody", bv::Status::INVALID_CLASS, 1, 15},
+        {"SELECT name, shoe FROM Person", bv::Status::INVALID_PROPERTY, 1, 14},
+        {"SELECT name FROM Person\n WHERE shoe = 1", bv::Status::INVALID_PROPERTY, 2, 8},
+        {"SELECT name FROM Person ORDER BY shoe", bv::Status::INVALID_PROPERTY, 1, 34},
+        {"SELECT name FROM Person WHERE name = 5", bv::Status::TYPEMISMATCH, 1, 38},
+        {"SELECT name FROM Person WHERE age LIKE 'x'", bv::Status::TYPEMISMATCH, 1, 31},
+        {"INSERT INTO Person (name) VALUES (5)", bv::Status::TYPEMISMATCH, 1, 35},
+        {"INSERT INTO Person (age) VALUES (99999999999)", bv::Status::INVALID_NUM_VALUE, 1, 34},
+        {"INSERT INTO Person (age, age) VALUES (1, 2)", bv::Status::INVALID_PROPERTY, 1, 26},
+        {"INSERT INTO Person VALUES ('x')", bv::Status::INVALID_REQUEST, 1, 28},
+        {"INSERT INTO Other VALUES (TIMESTAMP '31-Feb-1999 08:33:21.123456')", bv::Status::INVALID_TIMESTAMP, 1, 27},
+        {"UPDATE Person SET shoe = 1", bv::Status::INVALID_PROPERTY, 1, 19},
+        {"UPDATE Person SET age = 'old'", bv::Status::TYPEMISMATCH, 1, 25},
+        {"DELETE FROM Nobody", bv::Status::INVALID_CLASS, 1, 13},
+        {"CREATE CLASS Person (x INTEGER)", bv::Status::CLASS_NAME_USED, 1, 14},
+        {"CREATE CLASS New UNDER Nobody (x INTEGER)", bv::Status::INVALID_CLASS, 1, 24},
+        {"CREATE CLASS New (x INTEGER, x DOUBLE)", bv::Status::MULTIPLYDEFINEDPROP, 1, 30},
+        {"CREATE CLASS New UNDER Person (age DOUBLE)", bv::Status::MULTIPLYDEFINEDPROP, 1, 32},
+        {"CREATE CLASS New (x INTEGER ENTRY POINT)", bv::Status::INVALATTTYPE, 1, 19},
+        {"CREATE CLASS New (x DOUBLE_ARRAY)", bv::Status::INVALATTTYPE, 1, 21},
+        {"CREATE CLASS New (x INTEGER DEFAULT 'a')", bv::Status::TYPEMISMATCH, 1, 37},
+        {"CREATE CLASS New (r RELATIONSHIP TO Nobody)", bv::Status::INVALID_CLASS, 1, 37},
+        {"CREATE INDEX i ON Person (shoe)", bv::Status::INVALID_PROPERTY, 1, 27},
+        {"CREATE INDEX i ON Nobody (x)", bv::Status::INVALID_CLASS, 1, 19},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SqlError e = refuse(c.text);
+        EXPECT_EQ(e.status, c.status) << e.message;
+        EXPECT_TRUE(e.located);
+        EXPECT_EQ(e.at.line, c.line);
+        EXPECT_EQ(e.at.position, c.position);
+        EXPECT_FALSE(e.message.empty());
+    }
+    EXPECT_FALSE(db().schema.findClass("New"));
+    EXPECT_EQ(instances("Person"), 4u);
+    EXPECT_EQ(instances("Other"), 0u);
+}
+
+TEST_F(SqlExecutor, AFailedStatementChangesNothing) {
+    // The second row is refused: the first is not made either.
+    refuse("INSERT INTO Person (name, age) VALUES ('New', 1), ('Bad', 'x')");
+    EXPECT_EQ(instances("Person"), 4u);
+    // An inverse the model refuses (an attribute of that name) puts the schema back.
+    refuse("CREATE CLASS Pet (owner RELATIONSHIP TO Person INVERSE age)");
+    EXPECT_FALSE(db().schema.findClass("Pet"));
+    // A relationship to an object that is no instance of the destination.
+    run("CREATE CLASS Pet (tag STRING, owner RELATIONSHIP TO Person CARDINALITY ONE)");
+    refuse("INSERT INTO Pet (tag, owner) VALUES ('rex', 999999)");
+    EXPECT_EQ(instances("Pet"), 0u);
+    // Values of the objects an UPDATE did not reach stay as they were.
+    refuse("UPDATE Person SET age = 1 WHERE name = 5");
+    EXPECT_EQ(names("SELECT name FROM Person WHERE age = 1"), std::vector<std::string>{});
+}
+
+TEST_F(SqlExecutor, ReadingNeedsAccessAndWritingATransaction) {
+    ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+    SqlError e = refuse("SELECT * FROM Person");
+    EXPECT_EQ(e.status, bv::Status::NOTRANORVERSION);
+    EXPECT_FALSE(e.located);
+    e = refuse("INSERT INTO Person (age) VALUES (1)");
+    EXPECT_EQ(e.status, bv::Status::NOTRANS);
+    ASSERT_TRUE(bv::startVersionAccess(*connection_, nullptr).ok());
+    EXPECT_EQ(run("SELECT * FROM Person").rows.size(), 4u);
+    EXPECT_EQ(refuse("DELETE FROM Person").status, bv::Status::VERSIONMODE);
+    ASSERT_TRUE(bv::endVersionAccess(*connection_).ok());
+}
+
+TEST(SqlLike, PatternsMatchAsInSql) {
+    struct Case {
+        const char *text, *pattern;
+        bool match;
+    } cases[] = {
+        {"", "", true},          {"", "%", true},         {"a", "", false},      {"abc", "abc", true},
+        {"abc", "a%", true},     {"abc", "%c", true},     {"abc", "%b%", true},  {"abc", "a_c", true},
+        {"abc", "a_", false},    {"abc", "%%%", true},    {"aXbXc", "a%b%c", true}, {"abcb", "%b", true},
+        {"abc", "%d%", false},   {"mississippi", "m%iss%pi", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
+        EXPECT_EQ(bv::sql::likeMatch(c.text, c.pattern), c.match);
+    }
+}
