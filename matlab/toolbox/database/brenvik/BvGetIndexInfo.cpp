@@ -1,0 +1,92 @@
+// Describes an index: its number of entries, its key criteria, its number of classes and its
+// classes, each answer only when its request flag is not 0:
+//   [status, answers...] = BvGetIndexInfo(index, wantEntries, wantCriteria, wantClassCount,
+//                                         wantClasses)
+// The index is a name or an identifier. The requested answers follow the status in that order;
+// the criteria come as a structure array with the fields attributeKey, type, size and order.
+// Library: BvGetIndexInfo, Bv_GetIndexInfo.
+#include "BrenvikFrame.h"
+
+#include <algorithm>
+
+namespace {
+
+mxArray *CriteriaResult(const BvIndexInfo &info) {
+    static const char *const kFields[] = {"attributeKey", "type", "size", "order"};
+    const uint32_t count = std::min<uint32_t>(info.nbOfCriteria, BV_MAX_INDEX_CRITERIA);
+    const mwSize dims[2] = {1, count};
+    mxArray *criteria = mxCreateStructArray(2, dims, 4, const_cast<const char **>(kFields));
+    for (uint32_t i = 0; i < count; ++i) {
+        const BvIndexCriterion &criterion = info.criteria[i];
+        mxSetField(criteria, i, "attributeKey", BrenvikUnsignedResult(criterion.attributeKey));
+        mxSetField(criteria, i, "type", BrenvikSignedResult(criterion.type));
+        mxSetField(criteria, i, "size", BrenvikSignedResult(criterion.size));
+        mxSetField(criteria, i, "order", BrenvikSignedResult(criterion.order));
+    }
+    return criteria;
+}
+
+// A 1 x count row: the first identifiers (at most the room's four) from classes, zeros after.
+mxArray *ClassesResult(const uint32_t *classes, uint32_t count) {
+    mxArray *row = mxCreateDoubleMatrix(1, count, mxREAL);
+    double *elements = mxGetPr(row);
+    for (uint32_t i = 0; i < count && i < BV_MAX_INDEX_CLASSES; ++i)
+        elements[i] = BrenvikUnsignedDouble(classes[i]);
+    return row;
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    BrenvikRequire(nrhs == 5, "Five input arguments expected.");
+    BrenvikRequire(nlhs <= 5, "The status and up to 4 other results are returned");
+    const BrenvikNameOrNumber index = BrenvikReadNameOrNumber(
+        prhs[0], "First argument must be a number or a string.", "IndexName");
+    BrenvikRequire(BrenvikIsNumberArg(prhs[1]), "Second argument must be a number (0 or !0).");
+    BrenvikRequire(BrenvikIsNumberArg(prhs[2]), "Third argument must be a number (0 or !0).");
+    BrenvikRequire(BrenvikIsNumberArg(prhs[3]), "Fourth argument must be a number (0 or !0).");
+    BrenvikRequire(BrenvikIsNumberArg(prhs[4]), "Fifth argument must be a number (0 or !0).");
+    const double entriesFlag = BrenvikScalar(prhs[1]);
+    const double classCountFlag = BrenvikScalar(prhs[3]);
+    const bool wantEntries = entriesFlag != 0.0;
+    const bool wantCriteria = BrenvikScalar(prhs[2]) != 0.0;
+    const bool wantClassCount = classCountFlag != 0.0;
+    const bool wantClasses = BrenvikScalar(prhs[4]) != 0.0;
+
+    uint32_t entries = BrenvikUnsignedForm(entriesFlag);
+    BvIndexInfo info = {};
+    uint32_t classCount = BrenvikUnsignedForm(classCountFlag);
+    uint32_t classes[BV_MAX_INDEX_CLASSES] = {};
+    uint32_t *entriesPlace = wantEntries ? &entries : nullptr;
+    BvIndexInfo *infoPlace = wantCriteria ? &info : nullptr;
+    uint32_t *classCountPlace = wantClassCount ? &classCount : nullptr;
+    uint32_t *classesPlace = wantClasses ? classes : nullptr;
+
+    BvStatus status;
+    const char *entriesMark = BrenvikMarker(entriesPlace, "&nbOfEntries");
+    const char *infoMark = BrenvikMarker(infoPlace, "&indexInfo");
+    const char *classCountMark = BrenvikMarker(classCountPlace, "&nbOfClassesP");
+    const char *classesMark = BrenvikMarker(classesPlace, "&classes");
+    if (index.isName()) {
+        status = BvGetIndexInfo(index.name, entriesPlace, infoPlace, classCountPlace,
+                                classesPlace);
+        BrenvikDiagnose(status, "BvGetIndexInfo (%s,%s,%s,%s,%s) (0x0%x)!\n%s\n", index.name,
+                        entriesMark, infoMark, classCountMark, classesMark);
+    } else {
+        const uint32_t id = BrenvikUnsignedForm(index.number);
+        status = Bv_GetIndexInfo(id, entriesPlace, infoPlace, classCountPlace, classesPlace);
+        BrenvikDiagnose(status, "Bv_GetIndexInfo (%d,%s,%s,%s,%s) (0x0%x)!\n%s\n",
+                        static_cast<int32_t>(id), entriesMark, infoMark, classCountMark,
+                        classesMark);
+    }
+
+    BrenvikStatusResult(plhs, status);
+    int slot = 1;
+    if (wantEntries && slot < nlhs) plhs[slot] = BrenvikUnsignedResult(entries);
+    slot += wantEntries;
+    if (wantCriteria && slot < nlhs) plhs[slot] = CriteriaResult(info);
+    slot += wantCriteria;
+    if (wantClassCount && slot < nlhs) plhs[slot] = BrenvikUnsignedResult(classCount);
+    slot += wantClassCount;
+    if (wantClasses && slot < nlhs) plhs[slot] = ClassesResult(classes, classCount);
+}
