@@ -51,8 +51,7 @@ struct AccessState {
     bool writable = false;
     int32_t transactionNumber = 0;
     std::shared_ptr<const Database> snapshot;  // what reads see when not writable
-    std::unique_ptr<Database> working;         // the private copy of a read-write transaction
-    Image base;                                // the committed image the transaction started from
+    std::shared_ptr<Database> working;         // the private copy of a read-write transaction
     WriteLock lock;
     ObjectId firstNewId = 0;                   // identifiers from here on were made in it
     std::vector<SelectionUndo> selectionUndo;

@@ -1,0 +1,567 @@
+// Typed values: storage by type, range checks, conversion, comparison and text.
+#include "values.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "timestamps.h"
+
+namespace bv {
+namespace {
+
+struct TypeRow {
+    int32_t code;
+    const char *name;
+    Storage storage;
+    int32_t element;  // element type of a list
+};
+
+const TypeRow kTypes[] = {
+    {BV_OID, "BV_OID", Storage::Integer, 0},
+    {BV_NULL, "BV_NULL", Storage::None, 0},
+    {BV_AUDIO, "BV_AUDIO", Storage::Bytes, BV_BYTE},
+    {BV_IMAGE, "BV_IMAGE", Storage::Bytes, BV_BYTE},
+    {BV_VIDEO, "BV_VIDEO", Storage::Bytes, BV_BYTE},
+    {BV_TEXT, "BV_TEXT", Storage::Text, 0},
+    {BV_CHAR, "BV_CHAR", Storage::Text, 0},
+    {BV_BOOLEAN, "BV_BOOLEAN", Storage::Integer, 0},
+    {BV_BOOLEAN_LIST, "BV_BOOLEAN_LIST", Storage::Integers, BV_BOOLEAN},
+    {BV_STRING, "BV_STRING", Storage::Text, 0},
+    {BV_STRING_LIST, "BV_STRING_LIST", Storage::Texts, BV_STRING},
+    {BV_STRING_ARRAY, "BV_STRING_ARRAY", Storage::None, 0},
+    {BV_DOUBLE, "BV_DOUBLE", Storage::Real, 0},
+    {BV_DOUBLE_LIST, "BV_DOUBLE_LIST", Storage::Reals, BV_DOUBLE},
+    {BV_DOUBLE_ARRAY, "BV_DOUBLE_ARRAY", Storage::None, 0},
+    {BV_FLOAT, "BV_FLOAT", Storage::Real, 0},
+    {BV_FLOAT_LIST, "BV_FLOAT_LIST", Storage::Reals, BV_FLOAT},
+    {BV_FLOAT_ARRAY, "BV_FLOAT_ARRAY", Storage::None, 0},
+    {BV_DATE, "BV_DATE", Storage::Time, 0},
+    {BV_DATE_LIST, "BV_DATE_LIST", Storage::Times, BV_DATE},
+    {BV_TIMESTAMP, "BV_TIMESTAMP", Storage::Time, 0},
+    {BV_TIMESTAMP_LIST, "BV_TIMESTAMP_LIST", Storage::Times, BV_TIMESTAMP},
+    {BV_INTERVAL, "BV_INTERVAL", Storage::Integer, 0},
+    {BV_INTERVAL_LIST, "BV_INTERVAL_LIST", Storage::Integers, BV_INTERVAL},
+    {BV_BYTE, "BV_BYTE", Storage::Integer, 0},
+    {BV_BYTES, "BV_BYTES", Storage::Bytes, BV_BYTE},
+    {BV_BYTE_ARRAY, "BV_BYTE_ARRAY", Storage::None, 0},
+    {BV_SHORT, "BV_SHORT", Storage::Integer, 0},
+    {BV_SHORT_LIST, "BV_SHORT_LIST", Storage::Integers, BV_SHORT},
+    {BV_SHORT_ARRAY, "BV_SHORT_ARRAY", Storage::None, 0},
+    {BV_INTEGER, "BV_INTEGER", Storage::Integer, 0},
+    {BV_INTEGER_LIST, "BV_INTEGER_LIST", Storage::Integers, BV_INTEGER},
+    {BV_INTEGER_ARRAY, "BV_INTEGER_ARRAY", Storage::None, 0},
+    {BV_LONG, "BV_LONG", Storage::Integer, 0},
+    {BV_LONG_LIST, "BV_LONG_LIST", Storage::Integers, BV_LONG},
+    {BV_NUMERIC, "BV_NUMERIC", Storage::Real, 0},
+    {BV_NUMERIC_LIST, "BV_NUMERIC_LIST", Storage::Reals, BV_NUMERIC},
+    {BV_ENUM, "BV_ENUM", Storage::Integer, 0},
+    {BV_ENUM_LIST, "BV_ENUM_LIST", Storage::Integers, BV_ENUM},
+};
+
+const TypeRow *rowOf(int32_t type) {
+    for (const TypeRow &r : kTypes)
+        if (r.code == type) return &r;
+    return nullptr;
+}
+
+// The range of an integer type's values.
+void integerRange(int32_t type, int64_t &lo, int64_t &hi) {
+    switch (type) {
+    case BV_OID: lo = 0; hi = 0xffffffffLL; break;
+    case BV_BOOLEAN: lo = 0; hi = 1; break;
+    case BV_BYTE: lo = 0; hi = 255; break;
+    case BV_SHORT: lo = -32768; hi = 32767; break;
+    case BV_INTEGER:
+    case BV_ENUM: lo = std::numeric_limits<int32_t>::min(); hi = std::numeric_limits<int32_t>::max(); break;
+    default: lo = std::numeric_limits<int64_t>::min(); hi = std::numeric_limits<int64_t>::max(); break;
+    }
+}
+
+Outcome checkInteger(int32_t type, int64_t v) {
+    int64_t lo, hi;
+    integerRange(type, lo, hi);
+    if (v < lo || v > hi)
+        return failure(Status::EXCEEDSLIMIT, std::to_string(v) + " does not fit " + typeName(type));
+    return success();
+}
+
+Outcome checkReal(int32_t type, double v) {
+    if (type == BV_FLOAT && std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+        return failure(Status::EXCEEDSLIMIT, "value does not fit BV_FLOAT");
+    return success();
+}
+
+double fitReal(int32_t type, double v) {
+    return type == BV_FLOAT ? static_cast<double>(static_cast<float>(v)) : v;
+}
+
+Outcome wrongStorage(int32_t type, const char *what) {
+    return failure(Status::INCOMPTYPE, std::string(typeName(type)) + " does not hold " + what);
+}
+
+// A real number as an integer of a type: rounded toward zero, within the type's range.
+Outcome realToInteger(int32_t type, double v, int64_t &out) {
+    if (std::isnan(v)) return failure(Status::EXCEEDSLIMIT, std::string("NaN does not fit ") + typeName(type));
+    double t = std::trunc(v);
+    int64_t lo, hi;
+    integerRange(type, lo, hi);
+    if (t < static_cast<double>(lo) || t >= static_cast<double>(hi) + 1.0)
+        return failure(Status::EXCEEDSLIMIT, "number does not fit " + std::string(typeName(type)));
+    out = static_cast<int64_t>(t);
+    if (out > hi) out = hi;  // 2^63 - 1 is not a double
+    return success();
+}
+
+const std::string kEmptyText;
+const std::vector<int64_t> kNoIntegers;
+const std::vector<double> kNoReals;
+const std::vector<std::string> kNoTexts;
+const std::vector<BvTimestamp> kNoTimes;
+const std::vector<uint8_t> kNoBytes;
+
+template <class T>
+int compareScalars(const T &a, const T &b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareTimes(const BvTimestamp &a, const BvTimestamp &b) {
+    const uint16_t fa[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+    const uint16_t fb[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+    for (int i = 0; i < 6; ++i)
+        if (fa[i] != fb[i]) return fa[i] < fb[i] ? -1 : 1;
+    return compareScalars(a.microseconds, b.microseconds);
+}
+
+template <class T, class Cmp>
+int compareLists(const std::vector<T> &a, const std::vector<T> &b, Cmp cmp) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        int c = cmp(a[i], b[i]);
+        if (c) return c;
+    }
+    return compareScalars(a.size(), b.size());
+}
+
+std::string realText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string quoted(const std::string &s) { return "\"" + s + "\""; }
+
+template <class T, class F>
+std::string listText(const std::vector<T> &v, F f) {
+    std::string out = "{";
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ", ";
+        out += f(v[i]);
+    }
+    return out + "}";
+}
+
+template <class V>
+Outcome sliceOf(const V &list, int32_t type, size_t first, size_t count, Value &out,
+                Outcome (*make)(int32_t, V, Value &)) {
+    if (first > list.size() || count > list.size() - first)
+        return failure(Status::INVALLISTOFFSET, "elements " + std::to_string(first) + " to " +
+                                                    std::to_string(first + count) +
+                                                    " lie outside a list of " +
+                                                    std::to_string(list.size()));
+    return make(type, V(list.begin() + first, list.begin() + first + count), out);
+}
+
+template <class V>
+Outcome spliceInto(V &list, size_t first, const V &elements, bool insert) {
+    if (first > list.size())
+        return failure(Status::INVALLISTOFFSET, "position " + std::to_string(first) +
+                                                    " lies past the end of a list of " +
+                                                    std::to_string(list.size()));
+    if (insert) {
+        list.insert(list.begin() + first, elements.begin(), elements.end());
+        return success();
+    }
+    if (elements.size() > list.size() - first) list.resize(first + elements.size());
+    std::copy(elements.begin(), elements.end(), list.begin() + first);
+    return success();
+}
+
+}  // namespace
+
+Storage storageOf(int32_t type) {
+    const TypeRow *r = rowOf(type);
+    return r ? r->storage : Storage::None;
+}
+
+bool isStorableType(int32_t type) { return storageOf(type) != Storage::None; }
+
+bool isListType(int32_t type) {
+    switch (storageOf(type)) {
+    case Storage::Integers: case Storage::Reals: case Storage::Texts: case Storage::Times:
+    case Storage::Bytes: return true;
+    default: return false;
+    }
+}
+
+bool isNumericType(int32_t type) {
+    Storage s = storageOf(type);
+    return s == Storage::Integer || s == Storage::Real;
+}
+
+bool isTextType(int32_t type) { return storageOf(type) == Storage::Text; }
+
+int32_t elementTypeOf(int32_t listType) {
+    const TypeRow *r = rowOf(listType);
+    return r ? r->element : 0;
+}
+
+const char *typeName(int32_t type) {
+    if (type == BV_MIN_TYPE) return "BV_MIN_TYPE";
+    if (type == BV_MAX_TYPE) return "BV_MAX_TYPE";
+    const TypeRow *r = rowOf(type);
+    return r ? r->name : "UNKNOWN_TYPE";
+}
+
+int32_t typeFromWord(const std::string &word) {
+    std::string upper = "BV_";
+    for (char ch : word) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const TypeRow &r : kTypes)
+        if (upper == r.name && r.storage != Storage::None) return r.code;
+    return -1;
+}
+
+Value Value::zeroOf(int32_t type) {
+    Value v;
+    switch (storageOf(type)) {
+    case Storage::None: return v;
+    case Storage::Integer: v.data_ = int64_t{0}; break;
+    case Storage::Real: v.data_ = 0.0; break;
+    case Storage::Text: v.data_ = std::string(); break;
+    case Storage::Time: v.data_ = BvTimestamp{}; break;
+    case Storage::Integers: v.data_ = std::vector<int64_t>(); break;
+    case Storage::Reals: v.data_ = std::vector<double>(); break;
+    case Storage::Texts: v.data_ = std::vector<std::string>(); break;
+    case Storage::Times: v.data_ = std::vector<BvTimestamp>(); break;
+    case Storage::Bytes: v.data_ = std::vector<uint8_t>(); break;
+    }
+    v.type_ = type;
+    return v;
+}
+
+Outcome Value::integer(int32_t type, int64_t v, Value &out) {
+    if (storageOf(type) != Storage::Integer) return wrongStorage(type, "an integer");
+    BV_TRY(checkInteger(type, v));
+    out.type_ = type;
+    out.data_ = v;
+    return success();
+}
+
+Outcome Value::real(int32_t type, double v, Value &out) {
+    if (storageOf(type) != Storage::Real) return wrongStorage(type, "a real number");
+    BV_TRY(checkReal(type, v));
+    out.type_ = type;
+    out.data_ = fitReal(type, v);
+    return success();
+}
+
+Outcome Value::text(int32_t type, std::string v, Value &out) {
+    if (storageOf(type) != Storage::Text) return wrongStorage(type, "a text");
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+Outcome Value::time(int32_t type, const BvTimestamp &v, Value &out) {
+    if (storageOf(type) != Storage::Time) return wrongStorage(type, "a timestamp");
+    if (!isValidTimestamp(v))
+        return failure(Status::INVALTIMESTAMP, "not a valid date and time");
+    BvTimestamp t = v;
+    if (type == BV_DATE) t.hour = t.minute = t.second = 0, t.microseconds = 0;
+    out.type_ = type;
+    out.data_ = t;
+    return success();
+}
+
+Outcome Value::integers(int32_t type, std::vector<int64_t> v, Value &out) {
+    if (storageOf(type) != Storage::Integers) return wrongStorage(type, "integers");
+    for (int64_t e : v) BV_TRY(checkInteger(elementTypeOf(type), e));
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+Outcome Value::reals(int32_t type, std::vector<double> v, Value &out) {
+    if (storageOf(type) != Storage::Reals) return wrongStorage(type, "real numbers");
+    int32_t el = elementTypeOf(type);
+    for (double &e : v) {
+        BV_TRY(checkReal(el, e));
+        e = fitReal(el, e);
+    }
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+Outcome Value::texts(int32_t type, std::vector<std::string> v, Value &out) {
+    if (storageOf(type) != Storage::Texts) return wrongStorage(type, "texts");
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+Outcome Value::times(int32_t type, std::vector<BvTimestamp> v, Value &out) {
+    if (storageOf(type) != Storage::Times) return wrongStorage(type, "timestamps");
+    for (BvTimestamp &t : v) {
+        if (!isValidTimestamp(t)) return failure(Status::INVALTIMESTAMP, "not a valid date and time");
+        if (type == BV_DATE_LIST) t.hour = t.minute = t.second = 0, t.microseconds = 0;
+    }
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+Outcome Value::bytes(int32_t type, std::vector<uint8_t> v, Value &out) {
+    if (storageOf(type) != Storage::Bytes) return wrongStorage(type, "bytes");
+    out.type_ = type;
+    out.data_ = std::move(v);
+    return success();
+}
+
+int64_t Value::asInteger() const {
+    const int64_t *p = std::get_if<int64_t>(&data_);
+    return p ? *p : 0;
+}
+double Value::asReal() const {
+    const double *p = std::get_if<double>(&data_);
+    return p ? *p : 0.0;
+}
+const std::string &Value::asText() const {
+    const std::string *p = std::get_if<std::string>(&data_);
+    return p ? *p : kEmptyText;
+}
+BvTimestamp Value::asTime() const {
+    const BvTimestamp *p = std::get_if<BvTimestamp>(&data_);
+    return p ? *p : BvTimestamp{};
+}
+const std::vector<int64_t> &Value::asIntegers() const {
+    const auto *p = std::get_if<std::vector<int64_t>>(&data_);
+    return p ? *p : kNoIntegers;
+}
+const std::vector<double> &Value::asReals() const {
+    const auto *p = std::get_if<std::vector<double>>(&data_);
+    return p ? *p : kNoReals;
+}
+const std::vector<std::string> &Value::asTexts() const {
+    const auto *p = std::get_if<std::vector<std::string>>(&data_);
+    return p ? *p : kNoTexts;
+}
+const std::vector<BvTimestamp> &Value::asTimes() const {
+    const auto *p = std::get_if<std::vector<BvTimestamp>>(&data_);
+    return p ? *p : kNoTimes;
+}
+const std::vector<uint8_t> &Value::asBytes() const {
+    const auto *p = std::get_if<std::vector<uint8_t>>(&data_);
+    return p ? *p : kNoBytes;
+}
+
+size_t Value::listSize() const {
+    switch (storage()) {
+    case Storage::Integers: return asIntegers().size();
+    case Storage::Reals: return asReals().size();
+    case Storage::Texts: return asTexts().size();
+    case Storage::Times: return asTimes().size();
+    case Storage::Bytes: return asBytes().size();
+    default: return 0;
+    }
+}
+
+Outcome Value::slice(size_t first, size_t count, Value &out) const {
+    switch (storage()) {
+    case Storage::Integers: return sliceOf(asIntegers(), type_, first, count, out, &Value::integers);
+    case Storage::Reals: return sliceOf(asReals(), type_, first, count, out, &Value::reals);
+    case Storage::Texts: return sliceOf(asTexts(), type_, first, count, out, &Value::texts);
+    case Storage::Times: return sliceOf(asTimes(), type_, first, count, out, &Value::times);
+    case Storage::Bytes: return sliceOf(asBytes(), type_, first, count, out, &Value::bytes);
+    default: return failure(Status::INVALTYPE, std::string(typeName(type_)) + " is no list type");
+    }
+}
+
+Outcome Value::splice(size_t first, const Value &elements, bool insert) {
+    if (!isListType(type_)) return failure(Status::INVALTYPE, std::string(typeName(type_)) + " is no list type");
+    if (elements.storage() != storage())
+        return failure(Status::INCOMPTYPE, std::string("elements of ") + typeName(elements.type()) +
+                                               " do not fit " + typeName(type_));
+    Value converted;
+    BV_TRY(convertValue(elements, type_, converted));
+    switch (storage()) {
+    case Storage::Integers:
+        return spliceInto(std::get<std::vector<int64_t>>(data_), first, converted.asIntegers(), insert);
+    case Storage::Reals:
+        return spliceInto(std::get<std::vector<double>>(data_), first, converted.asReals(), insert);
+    case Storage::Texts:
+        return spliceInto(std::get<std::vector<std::string>>(data_), first, converted.asTexts(), insert);
+    case Storage::Times:
+        return spliceInto(std::get<std::vector<BvTimestamp>>(data_), first, converted.asTimes(), insert);
+    case Storage::Bytes:
+        return spliceInto(std::get<std::vector<uint8_t>>(data_), first, converted.asBytes(), insert);
+    default: return failure(Status::INVALTYPE, "no list");
+    }
+}
+
+int Value::compare(const Value &a, const Value &b, bool *comparable) {
+    if (comparable) *comparable = true;
+    if (a.isNull() || b.isNull()) return compareScalars(!a.isNull(), !b.isNull());
+    Storage sa = a.storage(), sb = b.storage();
+    bool na = sa == Storage::Integer || sa == Storage::Real;
+    bool nb = sb == Storage::Integer || sb == Storage::Real;
+    if (na && nb) {
+        if (sa == Storage::Integer && sb == Storage::Integer)
+            return compareScalars(a.asInteger(), b.asInteger());
+        double x = sa == Storage::Integer ? static_cast<double>(a.asInteger()) : a.asReal();
+        double y = sb == Storage::Integer ? static_cast<double>(b.asInteger()) : b.asReal();
+        return compareScalars(x, y);
+    }
+    if (sa == sb) {
+        switch (sa) {
+        case Storage::Text: return compareScalars(a.asText(), b.asText());
+        case Storage::Time: return compareTimes(a.asTime(), b.asTime());
+        case Storage::Integers: return compareLists(a.asIntegers(), b.asIntegers(), compareScalars<int64_t>);
+        case Storage::Reals: return compareLists(a.asReals(), b.asReals(), compareScalars<double>);
+        case Storage::Texts: return compareLists(a.asTexts(), b.asTexts(), compareScalars<std::string>);
+        case Storage::Times: return compareLists(a.asTimes(), b.asTimes(), compareTimes);
+        case Storage::Bytes: return compareLists(a.asBytes(), b.asBytes(), compareScalars<uint8_t>);
+        default: break;
+        }
+    }
+    if (comparable) *comparable = false;
+    return compareScalars(static_cast<int>(sa), static_cast<int>(sb));
+}
+
+bool Value::operator==(const Value &other) const {
+    bool comparable = false;
+    return type_ == other.type_ && compare(*this, other, &comparable) == 0 && comparable;
+}
+
+std::string Value::toText() const {
+    if (isNull()) return "NULL";
+    switch (storage()) {
+    case Storage::Integer: return std::to_string(asInteger());
+    case Storage::Real: return realText(asReal());
+    case Storage::Text: return quoted(asText());
+    case Storage::Time: return formatTimestamp(asTime());
+    case Storage::Integers: return listText(asIntegers(), [](int64_t v) { return std::to_string(v); });
+    case Storage::Reals: return listText(asReals(), realText);
+    case Storage::Texts: return listText(asTexts(), quoted);
+    case Storage::Times: return listText(asTimes(), [](const BvTimestamp &t) { return formatTimestamp(t); });
+    case Storage::Bytes: return listText(asBytes(), [](uint8_t v) { return std::to_string(v); });
+    default: return "NULL";
+    }
+}
+
+Outcome convertValue(const Value &in, int32_t wanted, Value &out) {
+    if (in.isNull()) {
+        out = Value();
+        return success();
+    }
+    if (in.type() == wanted) {
+        out = in;
+        return success();
+    }
+    Storage from = in.storage(), to = storageOf(wanted);
+    auto incompatible = [&]() {
+        return failure(Status::INCOMPTYPE, std::string("a ") + typeName(in.type()) +
+                                               " value cannot be read as " + typeName(wanted));
+    };
+    switch (to) {
+    case Storage::Integer:
+        if (from == Storage::Integer) return Value::integer(wanted, in.asInteger(), out);
+        if (from == Storage::Real) {
+            int64_t v = 0;
+            BV_TRY(realToInteger(wanted, in.asReal(), v));
+            return Value::integer(wanted, v, out);
+        }
+        return incompatible();
+    case Storage::Real:
+        if (from == Storage::Integer) return Value::real(wanted, static_cast<double>(in.asInteger()), out);
+        if (from == Storage::Real) return Value::real(wanted, in.asReal(), out);
+        return incompatible();
+    case Storage::Text:
+        if (from == Storage::Text) return Value::text(wanted, in.asText(), out);
+        return incompatible();
+    case Storage::Time:
+        if (from == Storage::Time) return Value::time(wanted, in.asTime(), out);
+        return incompatible();
+    case Storage::Integers: {
+        std::vector<int64_t> v;
+        int32_t el = elementTypeOf(wanted);
+        if (from == Storage::Integers) {
+            v = in.asIntegers();
+        } else if (from == Storage::Reals) {
+            for (double d : in.asReals()) {
+                int64_t e = 0;
+                BV_TRY(realToInteger(el, d, e));
+                v.push_back(e);
+            }
+        } else if (from == Storage::Bytes) {
+            v.assign(in.asBytes().begin(), in.asBytes().end());
+        } else {
+            return incompatible();
+        }
+        return Value::integers(wanted, std::move(v), out);
+    }
+    case Storage::Reals: {
+        std::vector<double> v;
+        if (from == Storage::Reals) {
+            v = in.asReals();
+        } else if (from == Storage::Integers) {
+            for (int64_t e : in.asIntegers()) v.push_back(static_cast<double>(e));
+        } else if (from == Storage::Bytes) {
+            for (uint8_t e : in.asBytes()) v.push_back(e);
+        } else {
+            return incompatible();
+        }
+        return Value::reals(wanted, std::move(v), out);
+    }
+    case Storage::Texts:
+        if (from == Storage::Texts) return Value::texts(wanted, in.asTexts(), out);
+        return incompatible();
+    case Storage::Times:
+        if (from == Storage::Times) return Value::times(wanted, in.asTimes(), out);
+        return incompatible();
+    case Storage::Bytes:
+        if (from == Storage::Bytes) return Value::bytes(wanted, in.asBytes(), out);
+        if (from == Storage::Integers || from == Storage::Reals) {
+            std::vector<uint8_t> v;
+            if (from == Storage::Integers) {
+                for (int64_t e : in.asIntegers()) {
+                    BV_TRY(checkInteger(BV_BYTE, e));
+                    v.push_back(static_cast<uint8_t>(e));
+                }
+            } else {
+                for (double d : in.asReals()) {
+                    int64_t e = 0;
+                    BV_TRY(realToInteger(BV_BYTE, d, e));
+                    v.push_back(static_cast<uint8_t>(e));
+                }
+            }
+            return Value::bytes(wanted, std::move(v), out);
+        }
+        return incompatible();
+    case Storage::None:
+        return failure(Status::INVALTYPE, std::string(typeName(wanted)) + " holds no value");
+    }
+    return incompatible();
+}
+
+bool isValidTimestamp(const BvTimestamp &t) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12) return false;
+    bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    int days = kDays[t.month - 1] + (t.month == 2 && leap ? 1 : 0);
+    return t.day >= 1 && t.day <= days && t.hour < 24 && t.minute < 60 && t.second < 60 &&
+           t.microseconds < 1000000;
+}
+
+}  // namespace bv

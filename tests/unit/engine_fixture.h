@@ -1,0 +1,82 @@
+// A fresh data folder per test (BRENVIK_DATA points at it) and a database in it, with helpers
+// to open a connection and make a tiny schema.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "connections.h"
+#include "database.h"
+#include "storage.h"
+#include "transactions.h"
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bv-engine-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        setenv("BRENVIK_DATA", (folder_ + "/data").c_str(), 1);
+    }
+    void TearDown() override {
+        bv::freeAllConnections();
+        bv::setCommitStepHook(nullptr);
+        unsetenv("BRENVIK_DATA");
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string dataPath(const std::string &file) const { return folder_ + "/data/" + file; }
+
+    // Allocates and connects a connection to `name` (made when missing) and makes it current.
+    bv::Connection &connect(const std::string &name = "db") {
+        if (!std::filesystem::exists(dataPath(name + ".bvdb"))) {
+            bv::Outcome made = bv::createDatabaseFile(name);
+            EXPECT_TRUE(made.ok()) << made.message();
+        }
+        int32_t handle = 0;
+        EXPECT_TRUE(bv::allocateConnection(handle).ok());
+        bv::Outcome connected = bv::connectDatabase(handle, "localhost", name.c_str(), nullptr, nullptr);
+        EXPECT_TRUE(connected.ok()) << connected.message();
+        EXPECT_TRUE(bv::setCurrentConnection(handle).ok());
+        bv::Connection *c = nullptr;
+        EXPECT_TRUE(bv::connection(handle, c).ok());
+        return *c;
+    }
+
+    static bv::Database &write(bv::Connection &c) {
+        bv::Database *db = nullptr;
+        bv::Outcome o = c.writeView(db);
+        EXPECT_TRUE(o.ok()) << o.message();
+        return *db;
+    }
+    static const bv::Database &read(bv::Connection &c) {
+        const bv::Database *db = nullptr;
+        bv::Outcome o = c.readView(db);
+        EXPECT_TRUE(o.ok()) << o.message();
+        return *db;
+    }
+
+    // A class Person (name STRING entry point, age INTEGER) in a committed transaction.
+    void makePersonClass(bv::Connection &c) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::Database &db = write(c);
+        ASSERT_TRUE(db.createClass("Person", 0, person_).ok());
+        ASSERT_TRUE(db.addAttribute(person_, "name", BV_STRING, bv::Value(), true, name_).ok());
+        ASSERT_TRUE(db.addAttribute(person_, "age", BV_INTEGER, bv::Value(), false, age_).ok());
+        ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    }
+
+    bv::ObjectId person_ = 0, name_ = 0, age_ = 0;
+    std::string folder_;
+};
+
+#define EXPECT_STATUS(expr, expected)                                      \
+    do {                                                                 \
+        bv::Outcome bv_expect_outcome_ = (expr);                         \
+        EXPECT_EQ(bv_expect_outcome_.status(), bv::Status::expected)       \
+            << bv::statusName(bv_expect_outcome_.status()) << ": "      \
+            << bv_expect_outcome_.message();                             \
+    } while (0)

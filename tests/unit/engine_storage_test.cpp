@@ -1,0 +1,231 @@
+// Storage: round trip of every value type, names, modes, refusal of damaged or foreign files,
+// and crashes after each commit step.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine_fixture.h"
+#include "selections.h"
+
+namespace {
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bv::Value made(bv::Outcome o, const bv::Value &v) {
+    EXPECT_TRUE(o.ok()) << o.message();
+    return v;
+}
+
+// One value of every storable type.
+std::vector<bv::Value> everyTypeValue() {
+    BvTimestamp t{1999, 2, 2, 8, 33, 21, 123456};
+    std::vector<bv::Value> out;
+    bv::Value v;
+    for (int32_t type : {BV_OID, BV_BOOLEAN, BV_BYTE, BV_SHORT, BV_INTEGER, BV_LONG, BV_ENUM, BV_INTERVAL}) {
+        out.push_back(made(bv::Value::integer(type, type == BV_BOOLEAN ? 1 : (type == BV_LONG ? -(int64_t{1} << 40) : 7), v), v));
+    }
+    for (int32_t type : {BV_DOUBLE, BV_FLOAT, BV_NUMERIC}) out.push_back(made(bv::Value::real(type, 2.5, v), v));
+    for (int32_t type : {BV_STRING, BV_TEXT, BV_CHAR}) out.push_back(made(bv::Value::text(type, "caf\xc3\xa9", v), v));
+    out.push_back(made(bv::Value::time(BV_TIMESTAMP, t, v), v));
+    out.push_back(made(bv::Value::time(BV_DATE, t, v), v));
+    for (int32_t type : {BV_BOOLEAN_LIST, BV_SHORT_LIST, BV_INTEGER_LIST, BV_LONG_LIST, BV_ENUM_LIST, BV_INTERVAL_LIST})
+        out.push_back(made(bv::Value::integers(type, {0, 1, 1}, v), v));
+    for (int32_t type : {BV_DOUBLE_LIST, BV_FLOAT_LIST, BV_NUMERIC_LIST})
+        out.push_back(made(bv::Value::reals(type, {1.5, -2.0}, v), v));
+    out.push_back(made(bv::Value::texts(BV_STRING_LIST, {"a", "", "c"}, v), v));
+    out.push_back(made(bv::Value::times(BV_TIMESTAMP_LIST, {t, t}, v), v));
+    out.push_back(made(bv::Value::times(BV_DATE_LIST, {t}, v), v));
+    for (int32_t type : {BV_BYTES, BV_AUDIO, BV_IMAGE, BV_VIDEO})
+        out.push_back(made(bv::Value::bytes(type, {0, 255, 128}, v), v));
+    return out;
+}
+
+class StorageTest : public EngineTest {};
+
+TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
+    bv::Connection &c = connect();
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::Database &db = write(c);
+    bv::ObjectId thing = 0, part = 0, parts = 0, owner = 0, index = 0;
+    ASSERT_TRUE(db.createClass("Thing", 0, thing).ok());
+    std::vector<bv::Value> values = everyTypeValue();
+    std::vector<bv::ObjectId> attrs;
+    for (size_t i = 0; i < values.size(); ++i) {
+        bv::ObjectId a = 0;
+        ASSERT_TRUE(db.addAttribute(thing, "a" + std::to_string(i), values[i].type(), bv::Value(), false, a).ok());
+        attrs.push_back(a);
+    }
+    ASSERT_TRUE(db.createClass("Part", 0, part).ok());
+    ASSERT_TRUE(db.addRelationship(thing, "parts", part, bv::Cardinality::Many, parts).ok());
+    ASSERT_TRUE(db.addRelationship(part, "owner", thing, bv::Cardinality::One, owner).ok());
+    ASSERT_TRUE(db.setInverse(parts, owner).ok());
+    ASSERT_TRUE(db.createIndex("byA0", {thing}, {{attrs[0], 0, 0, 1}}, index).ok());
+    bv::ObjectId t1 = 0, p1 = 0;
+    ASSERT_TRUE(db.createObject(thing, t1).ok());
+    ASSERT_TRUE(db.createObjects(part, 2, p1).ok());
+    for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(db.setValue(t1, attrs[i], values[i]).ok()) << i;
+    ASSERT_TRUE(db.addSuccessor(t1, parts, p1 + 1, BV_APPEND, 0).ok());
+    ASSERT_TRUE(db.addSuccessor(t1, parts, p1, BV_FIRST, 0).ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+
+    bv::Connection &other = connect();
+    ASSERT_TRUE(bv::startVersionAccess(other, nullptr).ok());
+    const bv::Database &back = read(other);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const bv::Value *v = nullptr;
+        bool isDefault = true;
+        ASSERT_TRUE(back.getValue(t1, attrs[i], v, &isDefault).ok());
+        EXPECT_TRUE(*v == values[i]) << bv::typeName(values[i].type()) << ": " << v->toText();
+        EXPECT_FALSE(isDefault);
+    }
+    const std::vector<bv::ObjectId> *succ = nullptr;
+    ASSERT_TRUE(back.successors(t1, parts, succ).ok());
+    EXPECT_EQ(*succ, (std::vector<bv::ObjectId>{p1, p1 + 1}));
+    std::vector<bv::ObjectId> preds;
+    ASSERT_TRUE(back.predecessors(p1, parts, preds).ok());
+    EXPECT_EQ(preds, std::vector<bv::ObjectId>{t1});
+    ASSERT_TRUE(back.successors(p1, owner, succ).ok());
+    EXPECT_EQ(*succ, std::vector<bv::ObjectId>{t1});
+    EXPECT_EQ(back.indexEntryCount(*back.schema.findIndex("byA0")), 1u);
+    EXPECT_EQ(back.nextId, db.nextId);
+}
+
+TEST_F(StorageTest, FilesAreOwnerOnlyAndNamesArePlain) {
+    ASSERT_TRUE(bv::createDatabaseFile("plain_Name9").ok());
+    struct stat st;
+    ASSERT_EQ(stat(dataPath("plain_Name9.bvdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((folder_ + "/data").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_STATUS(bv::createDatabaseFile("plain_Name9"), INVALCREATION);
+
+    struct Case {
+        std::string name;
+        bv::Status status;
+    } cases[] = {
+        {"", bv::Status::EMPTYSTRING},
+        {std::string(65, 'a'), bv::Status::DBNAMETOOLONG},
+        {"../evil", bv::Status::INVALARG},
+        {"a/b", bv::Status::INVALARG},
+        {"a.b", bv::Status::INVALARG},
+        {"white space", bv::Status::INVALARG},
+    };
+    for (const Case &k : cases) EXPECT_EQ(bv::createDatabaseFile(k.name).status(), k.status) << k.name;
+    EXPECT_TRUE(bv::createDatabaseFile(std::string(64, 'a')).ok());
+}
+
+TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::freeAllConnections();
+    const std::string path = dataPath("db.bvdb");
+    const std::string good = readFile(path);
+    ASSERT_GT(good.size(), 48u);
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bv::Status status;
+    };
+    std::string flipped = good;
+    flipped[good.size() - 3] ^= 0x40;
+    std::string newer = good;
+    newer[8] = 99;
+    std::vector<Case> cases = {
+        {"a payload byte flipped", flipped, bv::Status::DBNOTINIT},
+        {"cut short", good.substr(0, good.size() - 5), bv::Status::DBNOTINIT},
+        {"only the header", good.substr(0, 48), bv::Status::DBNOTINIT},
+        {"a text file", "hello, this is not a database\n", bv::Status::DBNOTINIT},
+        {"empty", "", bv::Status::DBNOTINIT},
+        {"a newer format", newer, bv::Status::INCOMPVERSION},
+    };
+    for (const Case &k : cases) {
+        writeFile(path, k.bytes);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        EXPECT_EQ(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr).status(), k.status) << k.what;
+        EXPECT_EQ(readFile(path), k.bytes) << k.what << ": the file must not be written";
+        EXPECT_TRUE(bv::freeConnection(h).ok());
+    }
+    writeFile(path, good);
+    bv::Connection &again = connect();
+    EXPECT_TRUE(bv::startTransaction(again, 0).ok());
+}
+
+TEST_F(StorageTest, DecodingRejectsInconsistentDatabases) {
+    bv::Database db;
+    bv::ObjectId cls = 0, attr = 0, obj = 0;
+    ASSERT_TRUE(db.createClass("K", 0, cls).ok());
+    ASSERT_TRUE(db.addAttribute(cls, "x", BV_SHORT, bv::Value(), false, attr).ok());
+    ASSERT_TRUE(db.createObject(cls, obj).ok());
+    std::string bytes = bv::encodeDatabase(db);
+    bv::Database back;
+    ASSERT_TRUE(bv::decodeDatabase(bytes, back).ok());
+    // Every truncation of a valid encoding is refused, never read past.
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        bv::Database cut;
+        EXPECT_STATUS(bv::decodeDatabase(bytes.substr(0, n), cut), DBNOTINIT);
+    }
+    EXPECT_STATUS(bv::decodeDatabase(bytes + "x", back), DBNOTINIT);
+}
+
+// A child process commits and is ended right after commit step k; the parent then finds the last
+// committed state (steps 1, 2) or the new one (steps 3, 4), readable either way.
+class CommitCrashTest : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+int gCrashStep = 0;
+void crashAtStep(int step) {
+    if (step == gCrashStep) _exit(42);
+}
+
+TEST_P(CommitCrashTest, CrashAfterStepLeavesACommittedState) {
+    const int step = GetParam();
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::ObjectId before = 0;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).createObject(person_, before).ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        gCrashStep = step;
+        bv::setCommitStepHook(crashAtStep);
+        bv::ObjectId id = 0;
+        if (!bv::startTransaction(c, 0).ok() || !write(c).createObject(person_, id).ok()) _exit(1);
+        bv::commitTransaction(c, nullptr, nullptr);
+        _exit(2);  // not reached when the hook ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+
+    bv::Connection &after = connect();
+    ASSERT_TRUE(bv::startTransaction(after, 0).ok()) << "the child's write lock must be gone";
+    std::vector<bv::ObjectId> people;
+    ASSERT_TRUE(read(after).instances(person_, false, people).ok());
+    EXPECT_EQ(people.size(), step >= 3 ? 2u : 1u);
+    EXPECT_EQ(people.front(), before);
+    // A later commit still works over whatever the crash left.
+    bv::ObjectId more = 0;
+    ASSERT_TRUE(write(after).createObject(person_, more).ok());
+    ASSERT_TRUE(bv::commitTransaction(after, nullptr, nullptr).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, CommitCrashTest, ::testing::Values(1, 2, 3, 4));
+
+}  // namespace
