@@ -1,0 +1,185 @@
+#include "values_ops.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bv {
+namespace {
+
+template <typename T>
+void append(std::vector<uint8_t> &bytes, T value) {
+    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof value);
+}
+
+template <typename T>
+T readAs(const void *place) {
+    T value;
+    std::memcpy(&value, place, sizeof value);
+    return value;
+}
+
+void appendInteger(std::vector<uint8_t> &bytes, int32_t type, int64_t v) {
+    switch (type) {
+    case BV_OID: append(bytes, static_cast<uint32_t>(v)); break;
+    case BV_BOOLEAN: case BV_BYTE: append(bytes, static_cast<uint8_t>(v)); break;
+    case BV_SHORT: append(bytes, static_cast<int16_t>(v)); break;
+    case BV_INTEGER: case BV_ENUM: append(bytes, static_cast<int32_t>(v)); break;
+    default: append(bytes, v); break;  // BV_LONG, BV_INTERVAL
+    }
+}
+
+void appendReal(std::vector<uint8_t> &bytes, int32_t type, double v) {
+    if (type == BV_FLOAT)
+        append(bytes, static_cast<float>(v));
+    else
+        append(bytes, v);
+}
+
+void appendText(std::vector<uint8_t> &bytes, const std::string &text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+}
+
+int64_t readInteger(int32_t type, const void *value) {
+    switch (type) {
+    case BV_OID: return readAs<uint32_t>(value);
+    case BV_BOOLEAN: case BV_BYTE: return readAs<uint8_t>(value);
+    case BV_SHORT: return readAs<int16_t>(value);
+    case BV_INTEGER: case BV_ENUM: return readAs<int32_t>(value);
+    default: return readAs<int64_t>(value);
+    }
+}
+
+// Current list positions: connection handle -> (object, attribute) -> position.
+using Positions = std::map<std::pair<ObjectId, ObjectId>, size_t>;
+std::map<int32_t, Positions> &positions() {
+    static std::map<int32_t, Positions> table;
+    return table;
+}
+
+void dropPositions(int32_t handle, bool) { positions().erase(handle); }
+
+Positions &positionsOf(const Connection &c) {
+    static bool hooked = false;
+    if (!hooked) {
+        addConnectionReleaseHook(dropPositions);
+        hooked = true;
+    }
+    return positions()[c.handle];
+}
+
+}  // namespace
+
+size_t fixedPlaceWidth(int32_t type) {
+    switch (type) {
+    case BV_OID: return sizeof(uint32_t);
+    case BV_DOUBLE: return sizeof(double);
+    case BV_FLOAT: return sizeof(float);
+    case BV_TIMESTAMP: return sizeof(BvTimestamp);
+    case BV_SHORT: return sizeof(int16_t);
+    case BV_INTEGER: return sizeof(int32_t);
+    case BV_LONG: return sizeof(int64_t);
+    default: return 0;
+    }
+}
+
+void encodeValue(const Value &value, std::vector<uint8_t> &bytes) {
+    int32_t type = value.type();
+    int32_t element = elementTypeOf(type);
+    switch (value.storage()) {
+    case Storage::Integer: appendInteger(bytes, type, value.asInteger()); break;
+    case Storage::Real: appendReal(bytes, type, value.asReal()); break;
+    case Storage::Text: appendText(bytes, value.asText()); break;
+    case Storage::Time: append(bytes, value.asTime()); break;
+    case Storage::Integers:
+        for (int64_t v : value.asIntegers()) appendInteger(bytes, element, v);
+        break;
+    case Storage::Reals:
+        for (double v : value.asReals()) appendReal(bytes, element, v);
+        break;
+    case Storage::Texts:
+        for (const std::string &text : value.asTexts()) appendText(bytes, text);
+        break;
+    case Storage::Times:
+        for (const BvTimestamp &t : value.asTimes()) append(bytes, t);
+        break;
+    case Storage::Bytes:
+        bytes.insert(bytes.end(), value.asBytes().begin(), value.asBytes().end());
+        break;
+    case Storage::None: break;
+    }
+}
+
+Outcome decodeSingle(int32_t type, const void *value, Value &out) {
+    switch (storageOf(type)) {
+    case Storage::Integer: return Value::integer(type, readInteger(type, value), out);
+    case Storage::Real:
+        return Value::real(type, type == BV_FLOAT ? readAs<float>(value) : readAs<double>(value),
+                           out);
+    case Storage::Text: return Value::text(type, static_cast<const char *>(value), out);
+    case Storage::Time: {
+        BvTimestamp t = readAs<BvTimestamp>(value);
+        if (!isValidTimestamp(t)) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "the timestamp %u-%u-%u %u:%u:%u.%u names no real date and time",
+                          t.year, t.month, t.day, t.hour, t.minute, t.second, t.microseconds);
+            return failure(Status::INVALTIMESTAMP, text);
+        }
+        return Value::time(type, t, out);
+    }
+    case Storage::None:
+        return failure(Status::INVALTYPE, std::string(typeName(type)) + " (" +
+                                              std::to_string(type) + ") holds no value");
+    default:
+        return failure(Status::INVALTYPE,
+                       std::string(typeName(type)) + " is a list type: it takes rank 1");
+    }
+}
+
+Outcome decodeDoubles(int32_t type, const double *list, size_t count, Value &out) {
+    if (!isListType(type))
+        return failure(Status::INVALTYPE, std::string(typeName(type)) + " (" +
+                                              std::to_string(type) + ") is no list type");
+    Value reals;
+    BV_TRY(Value::reals(BV_DOUBLE_LIST, std::vector<double>(list, list + count), reals));
+    return convertValue(reals, type, out);
+}
+
+Outcome attributeNamed(const Database &db, ObjectId object, const char *name, ObjectId &attr) {
+    if (!name) return failure(Status::NULLPOINTER, "the attribute name is a null pointer");
+    return db.objectAttribute(object, name, attr);
+}
+
+Outcome listPosition(const Connection &c, ObjectId object, ObjectId attr, int32_t offset,
+                     size_t length, size_t &out) {
+    size_t position = 0;
+    if (offset == BV_END_OFFSET) {
+        position = length;
+    } else if (offset == BV_CURRENT_OFFSET) {
+        const Positions &known = positionsOf(c);
+        auto found = known.find({object, attr});
+        position = found == known.end() ? 0 : found->second;
+    } else if (offset >= 0) {
+        position = static_cast<size_t>(offset);
+    } else {
+        return failure(Status::INVALLISTOFFSET,
+                       "the list offset " + std::to_string(offset) + " is no position");
+    }
+    if (position > length)
+        return failure(Status::INVALLISTOFFSET, "the list position " + std::to_string(position) +
+                                                    " lies past the end of a list of " +
+                                                    std::to_string(length));
+    out = position;
+    return success();
+}
+
+void setListPosition(const Connection &c, ObjectId object, ObjectId attr, size_t position) {
+    positionsOf(c)[{object, attr}] = position;
+}
+
+}  // namespace bv

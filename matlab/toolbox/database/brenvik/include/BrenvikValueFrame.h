@@ -1,0 +1,58 @@
+// The frame of the value and list commands: how a value place is sized, how what the library left
+// in it becomes a MATLAB number, row or string, and how MATLAB arrays and timestamp text become
+// what the library is given. Every read of a place is bounded by the bytes that the place holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "BrenvikFrame.h"
+#include "BrenvikSQLFrame.h"        // counts, wanted types, list positions, place texts
+#include "BrenvikTimestampText.h"  // timestamp records as text
+
+// ---- reading values out of a place the library filled
+
+// The width of the fixed value place of a wanted type (BV_OID, BV_DOUBLE, BV_FLOAT, BV_TIMESTAMP,
+// BV_SHORT, BV_INTEGER, BV_LONG); 0 for a type that has none and takes a buffer of a given size.
+std::size_t BrenvikFixedValueWidth(int32_t type);
+
+// The largest fixed place; a command's fixed place is this many bytes, zero-filled.
+constexpr std::size_t kBrenvikFixedPlaceSize = 16;
+
+// The element width of a list type that converts to a row (the byte lists 1, BV_SHORT_LIST 2,
+// BV_INTEGER_LIST and BV_FLOAT_LIST 4, BV_DOUBLE_LIST 8); 0 for every other code.
+std::size_t BrenvikListWidth(int32_t type);
+
+// A 1 x count row of real doubles from count elements of a list type with a width, laid end to end
+// at elements (which may be unaligned). count 0 gives a 1x0 row and reads nothing.
+mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count);
+
+// The number of a numeric type in a place of bytes bytes, as a double: BV_OID unsigned, BV_DOUBLE,
+// BV_FLOAT widened, BV_SHORT and BV_INTEGER signed, BV_LONG (a signed 64-bit integer) to the
+// nearest double. False for the numeric types without a conversion. A place shorter than the
+// type's width reads as if zero-filled.
+bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, double *number);
+
+// ---- readers of the value commands' arguments
+
+// A type argument: a number in the unsigned form, kept as the 32-bit code, or a type name
+// ("TypeName") through BrenvikString2Type (-1 for a text that names no type).
+int32_t BrenvikReadTypeArg(const mxArray *array, const char *message);
+
+// The elements of a real numeric array as doubles, count of them: a double array's own data, any
+// other numeric class converted into a buffer from mxCalloc. A complex or non-numeric array ends
+// the command with the message; a sparse one with "The fourth argument must be a full array."
+const double *BrenvikReadRealArray(const mxArray *array, const char *message, std::size_t *count);
+
+// A value text: the argument string of a char array ("String"), zero-padded to at least
+// kBrenvikFixedPlaceSize bytes so that a library reading it as a fixed-width value of any type
+// stays inside it. bytes is the size of the buffer.
+const char *BrenvikCopyValueText(const mxArray *array, std::size_t *bytes);
+
+// ---- timestamp text into a record
+
+// Scans text with "%2s-%3s-%4s %2s:%2s:%2s.%6s" into its seven fields and, when all seven are
+// filled, stores them in the record (atoi, low 16 bits; the month word by its first three
+// letters, "Jan" to "Nov", any other word 12). Returns what the scan returned: 7 when the record
+// was filled, fewer fields or -1 otherwise (the record is then unchanged). Pure.
+int BrenvikScanTimestamp(const char *text, BvTimestamp *record);
