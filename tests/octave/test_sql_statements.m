@@ -43,6 +43,14 @@ bv_expect (numel (strsplit (strtrim (out), "\n")) == 2, 'the library text on a l
 out = bv_output (@() BvSQLNextRow (-7.9));
 bv_expect_prefix (out, 'BvSQLNextRow (-7) (0x0', 'stepping no statement');
 
+% One process, two numberings: each module names the code of its own numbering.
+out = bv_output (@() BvSQLNextRow (999));
+bv_expect_prefix (out, 'BvSQLNextRow (999) (0x085a86fa)!', 'stepping gives a numbering 2 code');
+bv_expect_equal (BvSQLNextRow (999), 'BRENVIK_INVALID_REQUEST', 'and names it by numbering 2');
+out = bv_output (@() BvSQLFreeStmt (999));
+bv_expect_prefix (out, 'BvSQLFreeStmt (999) (0x085a871a)!', 'freeing gives a numbering 1 code');
+bv_expect_equal (BvSQLFreeStmt (999), 'BRENVIK_INVALID_REQUEST', 'and names it by numbering 1');
+
 handles = {7.9, 7; -3.5, -3; 2^31, 2147483647};
 for k = 1:rows (handles)
   [status, back] = BvSQLExecDirect (handles{k, 1}, 'SELECT * FROM Sample');
@@ -146,13 +154,16 @@ bv_expect_equal ({result.resultType, result.errorLine, result.errorPosition}, {1
 bv_expect (! isempty (strfind (out, sprintf ('SQL error 0x0%x at location 2,19!\n', result.errorCode))), ...
            'on another line the location is given as numbers');
 
-out = evalc ('[status, result] = BvSQLExec (''SELECT * FROM Sample WHERE'');');
-bv_expect_equal (result.resultType, 19, 'an error at the end of the query');
-if result.errorPosition > numel ('SELECT * FROM Sample WHERE')
-  bv_expect (! isempty (strfind (out, sprintf ('at location 1,%d!', result.errorPosition))), ...
-             'a position past the end gives the numbers');
-else
-  bv_expect (! isempty (strfind (out, 'at location (... ')), 'a position within gives the text');
+ends = {  % query, position, location line
+  'SELECT * FROM Sample )',     22, 'at location (... ))'
+  'SELECT * FROM Sample WHERE', 27, 'at location 1,27!'
+};
+for k = 1:rows (ends)
+  out = evalc ('[status, result] = BvSQLExec (ends{k, 1});');
+  bv_expect_equal ({result.resultType, result.errorLine, result.errorPosition}, {19, 1, ends{k, 2}}, ...
+                   sprintf ('error position %d', ends{k, 2}));
+  bv_expect (! isempty (strfind (out, sprintf ('SQL error 0x0%x %s\n', result.errorCode, ends{k, 3}))), ...
+             sprintf ('the last character alone, or the numbers past the end (%d)', k));
 end
 
 status = BvSQLExecDirect (statement, sprintf ('SELECT *\nFROM Nowhere'));
