@@ -133,6 +133,8 @@ values = {
   {6, 'BV_TIMESTAMP', 1, 0},  {30, '02-Mar-2001 10:11:12.000013'}
   {6, 'BV_STRING', 1, 40},    {14, '02-Mar-2001 10:11:12.000013', 28}
   {3, 'BV_DOUBLE', 0, 8},     {18, 8}
+  {3, 'BV_MIN_TYPE', 1, 40},  {18, 2.5, 8}
+  {3, 0, 1, 40},              {'2.5'}
 };
 for k = 1:rows (values)
   want = values{k, 2};
@@ -162,6 +164,7 @@ conversions = {  % arguments after the statement, the error after the call
   {5, 'BV_INTEGER', 1, 4}, 'Not implemented branch of BvSQLGetRowValue: no other number types than floats or doubles'
   {1, 'BV_OID', 1, 4},     'Not implemented branch of BvSQLGetRowValue: no other number types than floats or doubles'
   {7, 'BV_BYTES', 1, 16},  'Not implemented branch of BvSQLGetRowValue'
+  {3, 'NO_SUCH_TYPE', 1, 8}, 'Not implemented branch of BvSQLGetRowValue'
 };
 for k = 1:rows (conversions)
   bv_expect_error (@() bv_call (3, @BvSQLGetRowValue, statement, conversions{k, 1}{:}), ...
