@@ -50,6 +50,8 @@ bv_expect_equal (BvSQLNextRow (999), 'BRENVIK_INVALID_REQUEST', 'and names it by
 out = bv_output (@() BvSQLFreeStmt (999));
 bv_expect_prefix (out, 'BvSQLFreeStmt (999) (0x085a871a)!', 'freeing gives a numbering 1 code');
 bv_expect_equal (BvSQLFreeStmt (999), 'BRENVIK_INVALID_REQUEST', 'and names it by numbering 1');
+out = evalc ('BvSQLNextRow (999);');
+bv_expect_equal (ans, 'BRENVIK_INVALID_REQUEST', 'a bare statement fills ans with the status');
 
 handles = {7.9, 7; -3.5, -3; 2^31, 2147483647};
 for k = 1:rows (handles)
