@@ -1,0 +1,117 @@
+// Typed values: makers' range checks, conversion between types, list slices and splices.
+#include <cmath>
+#include <limits>
+
+#include "gtest/gtest.h"
+#include "values.h"
+
+namespace {
+
+TEST(Values, MakersKeepValuesInTheirTypesRange) {
+    struct Case {
+        int32_t type;
+        int64_t value;
+        bool fits;
+    } cases[] = {
+        {BV_BYTE, 255, true},          {BV_BYTE, 256, false},       {BV_BYTE, -1, false},
+        {BV_SHORT, -32768, true},      {BV_SHORT, 32768, false},    {BV_INTEGER, INT32_MAX, true},
+        {BV_INTEGER, int64_t{INT32_MAX} + 1, false}, {BV_BOOLEAN, 1, true}, {BV_BOOLEAN, 2, false},
+        {BV_OID, 0xffffffffLL, true},  {BV_OID, -1, false},         {BV_LONG, INT64_MIN, true},
+    };
+    for (const Case &k : cases) {
+        bv::Value v;
+        EXPECT_EQ(bv::Value::integer(k.type, k.value, v).ok(), k.fits) << bv::typeName(k.type) << " " << k.value;
+    }
+    bv::Value v;
+    EXPECT_EQ(bv::Value::integer(BV_DOUBLE, 1, v).status(), bv::Status::INCOMPTYPE);
+    EXPECT_EQ(bv::Value::text(BV_INTEGER, "1", v).status(), bv::Status::INCOMPTYPE);
+    EXPECT_EQ(bv::Value::time(BV_TIMESTAMP, BvTimestamp{1999, 2, 29, 0, 0, 0, 0}, v).status(),
+              bv::Status::INVALTIMESTAMP);
+    ASSERT_TRUE(bv::Value::real(BV_FLOAT, 0.1, v).ok());
+    EXPECT_EQ(v.asReal(), static_cast<double>(0.1f)) << "a float holds what a float can";
+    EXPECT_FALSE(bv::Value::real(BV_FLOAT, 1e300, v).ok());
+}
+
+TEST(Values, ConversionBetweenTypes) {
+    bv::Value d, out;
+    ASSERT_TRUE(bv::Value::real(BV_DOUBLE, -3.9, d).ok());
+    ASSERT_TRUE(bv::convertValue(d, BV_INTEGER, out).ok());
+    EXPECT_EQ(out.asInteger(), -3) << "toward zero";
+    EXPECT_EQ(bv::convertValue(d, BV_BYTE, out).status(), bv::Status::EXCEEDSLIMIT);
+    bv::Value nan;
+    ASSERT_TRUE(bv::Value::real(BV_DOUBLE, std::nan(""), nan).ok());
+    EXPECT_EQ(bv::convertValue(nan, BV_LONG, out).status(), bv::Status::EXCEEDSLIMIT);
+    bv::Value big;
+    ASSERT_TRUE(bv::Value::real(BV_DOUBLE, 9.3e18, big).ok());
+    EXPECT_EQ(bv::convertValue(big, BV_LONG, out).status(), bv::Status::EXCEEDSLIMIT);
+    bv::Value i;
+    ASSERT_TRUE(bv::Value::integer(BV_SHORT, -2, i).ok());
+    ASSERT_TRUE(bv::convertValue(i, BV_DOUBLE, out).ok());
+    EXPECT_EQ(out.asReal(), -2.0);
+    EXPECT_EQ(bv::convertValue(i, BV_STRING, out).status(), bv::Status::INCOMPTYPE);
+    bv::Value list;
+    ASSERT_TRUE(bv::Value::reals(BV_DOUBLE_LIST, {1.0, 255.0, 128.7}, list).ok());
+    ASSERT_TRUE(bv::convertValue(list, BV_BYTES, out).ok());
+    EXPECT_EQ(out.asBytes(), (std::vector<uint8_t>{1, 255, 128}));
+    ASSERT_TRUE(bv::convertValue(out, BV_INTEGER_LIST, out).ok());
+    EXPECT_EQ(out.asIntegers(), (std::vector<int64_t>{1, 255, 128}));
+    bv::Value t;
+    ASSERT_TRUE(bv::Value::time(BV_TIMESTAMP, BvTimestamp{1999, 2, 2, 8, 33, 21, 5}, t).ok());
+    ASSERT_TRUE(bv::convertValue(t, BV_DATE, out).ok());
+    EXPECT_EQ(out.asTime().hour, 0);
+    EXPECT_EQ(out.asTime().day, 2);
+    EXPECT_EQ(out.toText(), "02-Feb-1999 00:00:00.000000");
+}
+
+TEST(Values, ListSlicesAndSplicesStayInBounds) {
+    bv::Value list, part;
+    ASSERT_TRUE(bv::Value::integers(BV_INTEGER_LIST, {1, 2, 3}, list).ok());
+    ASSERT_TRUE(list.slice(1, 2, part).ok());
+    EXPECT_EQ(part.asIntegers(), (std::vector<int64_t>{2, 3}));
+    ASSERT_TRUE(list.slice(3, 0, part).ok());
+    EXPECT_EQ(part.listSize(), 0u);
+    EXPECT_EQ(list.slice(2, 2, part).status(), bv::Status::INVALLISTOFFSET);
+    EXPECT_EQ(list.slice(4, 0, part).status(), bv::Status::INVALLISTOFFSET);
+    EXPECT_EQ(list.slice(1, SIZE_MAX, part).status(), bv::Status::INVALLISTOFFSET);
+
+    bv::Value more;
+    ASSERT_TRUE(bv::Value::reals(BV_DOUBLE_LIST, {8.9, 9.0}, more).ok());
+    EXPECT_EQ(list.splice(0, more, false).status(), bv::Status::INCOMPTYPE) << "another storage";
+    ASSERT_TRUE(bv::Value::integers(BV_SHORT_LIST, {8, 9}, more).ok());
+    ASSERT_TRUE(list.splice(2, more, false).ok());
+    EXPECT_EQ(list.asIntegers(), (std::vector<int64_t>{1, 2, 8, 9})) << "overwrites and grows";
+    ASSERT_TRUE(list.splice(1, more, true).ok());
+    EXPECT_EQ(list.asIntegers(), (std::vector<int64_t>{1, 8, 9, 2, 8, 9}));
+    ASSERT_TRUE(list.splice(6, more, false).ok());
+    EXPECT_EQ(list.listSize(), 8u) << "at the end: appends";
+    EXPECT_EQ(list.splice(9, more, false).status(), bv::Status::INVALLISTOFFSET);
+    bv::Value wide;
+    ASSERT_TRUE(bv::Value::integers(BV_INTEGER_LIST, {70000}, wide).ok());
+    bv::Value shorts;
+    ASSERT_TRUE(bv::Value::integers(BV_SHORT_LIST, {1}, shorts).ok());
+    EXPECT_EQ(shorts.splice(0, wide, false).status(), bv::Status::EXCEEDSLIMIT);
+    EXPECT_EQ(shorts.asIntegers(), std::vector<int64_t>{1});
+}
+
+TEST(Values, ComparisonAndTypeTable) {
+    bv::Value a, b;
+    ASSERT_TRUE(bv::Value::integer(BV_INTEGER, 2, a).ok());
+    ASSERT_TRUE(bv::Value::real(BV_DOUBLE, 2.5, b).ok());
+    bool comparable = false;
+    EXPECT_LT(bv::Value::compare(a, b, &comparable), 0);
+    EXPECT_TRUE(comparable);
+    ASSERT_TRUE(bv::Value::text(BV_STRING, "x", b).ok());
+    bv::Value::compare(a, b, &comparable);
+    EXPECT_FALSE(comparable);
+    EXPECT_LT(bv::Value::compare(bv::Value(), a), 0) << "null first";
+    EXPECT_EQ(bv::typeFromWord("double_list"), BV_DOUBLE_LIST);
+    EXPECT_EQ(bv::typeFromWord("DOUBLE_ARRAY"), -1);
+    EXPECT_EQ(bv::typeFromWord("nothing"), -1);
+    EXPECT_STREQ(bv::typeName(BV_TIMESTAMP), "BV_TIMESTAMP");
+    EXPECT_STREQ(bv::typeName(3), "UNKNOWN_TYPE");
+    EXPECT_EQ(bv::elementTypeOf(BV_AUDIO), BV_BYTE);
+    EXPECT_FALSE(bv::isStorableType(BV_NULL));
+    EXPECT_TRUE(bv::isListType(BV_BYTES));
+}
+
+}  // namespace
