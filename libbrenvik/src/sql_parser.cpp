@@ -6,57 +6,11 @@
 
 #include "brenvik.h"
 #include "sql_lexer.h"
+#include "values.h"
 
 namespace bv::sql {
 
 namespace {
-
-struct TypeWord {
-    const char *word;
-    int32_t code;
-};
-
-// Every type that can hold a value; BV_MIN_TYPE, BV_NULL and BV_MAX_TYPE hold none.
-const TypeWord kTypeWords[] = {
-    {"OID", BV_OID},
-    {"AUDIO", BV_AUDIO},
-    {"IMAGE", BV_IMAGE},
-    {"VIDEO", BV_VIDEO},
-    {"TEXT", BV_TEXT},
-    {"CHAR", BV_CHAR},
-    {"BOOLEAN", BV_BOOLEAN},
-    {"BOOLEAN_LIST", BV_BOOLEAN_LIST},
-    {"STRING", BV_STRING},
-    {"STRING_LIST", BV_STRING_LIST},
-    {"STRING_ARRAY", BV_STRING_ARRAY},
-    {"DOUBLE", BV_DOUBLE},
-    {"DOUBLE_LIST", BV_DOUBLE_LIST},
-    {"DOUBLE_ARRAY", BV_DOUBLE_ARRAY},
-    {"FLOAT", BV_FLOAT},
-    {"FLOAT_LIST", BV_FLOAT_LIST},
-    {"FLOAT_ARRAY", BV_FLOAT_ARRAY},
-    {"DATE", BV_DATE},
-    {"DATE_LIST", BV_DATE_LIST},
-    {"TIMESTAMP", BV_TIMESTAMP},
-    {"TIMESTAMP_LIST", BV_TIMESTAMP_LIST},
-    {"INTERVAL", BV_INTERVAL},
-    {"INTERVAL_LIST", BV_INTERVAL_LIST},
-    {"BYTE", BV_BYTE},
-    {"BYTES", BV_BYTES},
-    {"BYTE_ARRAY", BV_BYTE_ARRAY},
-    {"SHORT", BV_SHORT},
-    {"SHORT_LIST", BV_SHORT_LIST},
-    {"SHORT_ARRAY", BV_SHORT_ARRAY},
-    {"INTEGER", BV_INTEGER},
-    {"INTEGER_LIST", BV_INTEGER_LIST},
-    {"INTEGER_ARRAY", BV_INTEGER_ARRAY},
-    {"LONG", BV_LONG},
-    {"LONG_LIST", BV_LONG_LIST},
-    {"NUMERIC", BV_NUMERIC},
-    {"NUMERIC_LIST", BV_NUMERIC_LIST},
-    {"ENUM", BV_ENUM},
-    {"ENUM_LIST", BV_ENUM_LIST},
-};
 
 const char *const kReserved[] = {
     "AND",   "ASC",    "BY",     "CARDINALITY", "CLASS",  "CREATE",       "DEFAULT",
@@ -201,7 +155,7 @@ private:
         a.name = std::move(n);
         const Token &t = peek();
         a.typeAt = where(t);
-        a.type = t.is(TokenKind::Word) ? typeWordCode(t.text) : -1;
+        a.type = t.is(TokenKind::Word) ? typeFromWord(std::string(t.text)) : -1;
         if (a.type < 0) expected("a type word or RELATIONSHIP");
         next();
         for (;;) {
@@ -530,20 +484,6 @@ private:
 };
 
 }  // namespace
-
-int32_t typeWordCode(std::string_view word) {
-    for (const TypeWord &t : kTypeWords) {
-        if (equalsKeyword(word, t.word)) return t.code;
-    }
-    return -1;
-}
-
-const char *typeWordName(int32_t code) {
-    for (const TypeWord &t : kTypeWords) {
-        if (t.code == code) return t.word;
-    }
-    return nullptr;
-}
 
 bool parseStatement(std::string_view text, Statement &out, SqlError &error) {
     try {

@@ -52,13 +52,6 @@ struct SqlError {
 // Parses one statement. Returns true and fills out, or false and fills error.
 bool parseStatement(std::string_view text, Statement &out, SqlError &error);
 
-// The type code of a type word ("DOUBLE_LIST" -> BV_DOUBLE_LIST), case-insensitive; -1 for a
-// word that names no type that can hold data.
-int32_t typeWordCode(std::string_view word);
-
-// The type word of a code ("DOUBLE_LIST"), or nullptr.
-const char *typeWordName(int32_t code);
-
 // Deepest nesting of conditions accepted; deeper gives BRENVIK_STMT_TOO_COMPLEX.
 constexpr int kMaxConditionDepth = 200;
 

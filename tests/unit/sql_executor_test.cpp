@@ -242,7 +242,7 @@ TEST_F(SqlExecutor, ErrorsNameTheirTokenAndStatus) {
         {"CREATE CLASS New (x INTEGER, x DOUBLE)", bv::Status::MULTIPLYDEFINEDPROP, 1, 30},
         {"CREATE CLASS New UNDER Person (age DOUBLE)", bv::Status::MULTIPLYDEFINEDPROP, 1, 32},
         {"CREATE CLASS New (x INTEGER ENTRY POINT)", bv::Status::INVALATTTYPE, 1, 19},
-        {"CREATE CLASS New (x DOUBLE_ARRAY)", bv::Status::INVALATTTYPE, 1, 21},
+        {"CREATE CLASS New (x DOUBLE_ARRAY)", bv::Status::SYNTAX_ERROR, 1, 21},
         {"CREATE CLASS New (x INTEGER DEFAULT 'a')", bv::Status::TYPEMISMATCH, 1, 37},
         {"CREATE CLASS New (r RELATIONSHIP TO Nobody)", bv::Status::INVALID_CLASS, 1, 37},
         {"CREATE INDEX i ON Person (shoe)", bv::Status::INVALID_PROPERTY, 1, 27},

@@ -178,12 +178,3 @@ TEST(SqlParser, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_FALSE(parseStatement(lists, s, e));
     EXPECT_EQ(e.status, bv::Status::STMT_TOO_COMPLEX);
 }
-
-TEST(SqlParser, TypeWordsMapToTypeCodes) {
-    EXPECT_EQ(typeWordCode("double_list"), BV_DOUBLE_LIST);
-    EXPECT_EQ(typeWordCode("TIMESTAMP"), BV_TIMESTAMP);
-    EXPECT_EQ(typeWordCode("NULL"), -1);
-    EXPECT_EQ(typeWordCode("MAX_TYPE"), -1);
-    EXPECT_STREQ(typeWordName(BV_BYTES), "BYTES");
-    EXPECT_EQ(typeWordName(3), nullptr);
-}
