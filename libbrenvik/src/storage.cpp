@@ -494,10 +494,16 @@ Outcome dataFolder(std::string &out) {
     return success();
 }
 
+namespace {
+Outcome checkSharedFolder(const std::string &folder);
+}  // namespace
+
 Outcome databasePaths(const std::string &name, DatabasePaths &out) {
     BV_TRY(checkPlainName(name));
     DatabasePaths p;
     BV_TRY(dataFolder(p.folder));
+    struct stat st;
+    if (lstat(p.folder.c_str(), &st) == 0) BV_TRY(checkSharedFolder(p.folder));
     p.file = p.folder + "/" + name + ".bvdb";
     p.lock = p.folder + "/" + name + ".lock";
     p.temp = p.file + ".tmp";

@@ -5,7 +5,7 @@
 // (the write lock, locking.h) and, during a commit, "N.bvdb.tmp". A database name is a plain name:
 // 1 to 64 letters, digits or underscores; nothing else can reach a path. Folders are made mode
 // 0700 and files mode 0600; the folder /tmp/brenvik-<uid> is used only when it is a real folder
-// owned by the caller.
+// owned by the caller that nobody else can enter (BRENVIK_SYSTEMERROR otherwise).
 //
 // File format (little-endian):
 //   0  magic "BRVNKDB\x1a"          8 bytes

@@ -9,7 +9,8 @@
 //   start to end, waiting for it at most the connection's lock wait time, and works on a private
 //   copy that commit writes to the file atomically (storage.h) and abort drops, restoring the
 //   state at its start exactly. In BV_DATA_READONLY (1) it takes no lock, reads the committed
-//   state and refuses writes (BRENVIK_OPDENIED).
+//   state and refuses writes (BRENVIK_OPDENIED). Identifiers that an aborted transaction handed
+//   out are not handed out again by later transactions of the same process.
 // - Version: reads the latest committed state (no name) or a named version and refuses writes
 //   (BRENVIK_VERSIONMODE).
 // A transaction cannot start inside a transaction (BRENVIK_NESTEDTRANS) or version access

@@ -126,6 +126,26 @@ TEST_F(StorageTest, FilesAreOwnerOnlyAndNamesArePlain) {
     EXPECT_TRUE(bv::createDatabaseFile(std::string(64, 'a')).ok());
 }
 
+TEST_F(StorageTest, DataFolderDefaults) {
+    const char *savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    std::string folder;
+    ASSERT_TRUE(bv::dataFolder(folder).ok());
+    EXPECT_EQ(folder, folder_ + "/data");
+    setenv("BRENVIK_DATA", "", 1);
+    setenv("HOME", folder_.c_str(), 1);
+    ASSERT_TRUE(bv::dataFolder(folder).ok());
+    EXPECT_EQ(folder, folder_ + "/.brenvik/data");
+    ASSERT_TRUE(bv::createDatabaseFile("in_home").ok());
+    struct stat st;
+    ASSERT_EQ(stat((folder_ + "/.brenvik").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    unsetenv("HOME");
+    ASSERT_TRUE(bv::dataFolder(folder).ok());
+    EXPECT_EQ(folder, "/tmp/brenvik-" + std::to_string(getuid()));
+    if (savedHome) setenv("HOME", home.c_str(), 1);
+}
+
 TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     bv::Connection &c = connect();
     makePersonClass(c);
