@@ -59,6 +59,7 @@ private:
     size_t at_ = 0;
     SqlError &error_;
     int depth_ = 0;
+    int terms_ = 0;
 
     const Token &peek(size_t ahead = 0) const {
         size_t i = at_ + ahead;
@@ -299,6 +300,14 @@ private:
         ~DepthGuard() { --p.depth_; }
     };
 
+    // A chain of AND / OR makes a tree as deep as it is long, which its users walk
+    // recursively; so the terms of one statement are bounded too.
+    void countTerm() {
+        if (++terms_ > kMaxConditionTerms) {
+            failAt(peek(), Status::STMT_TOO_COMPLEX, "condition has too many terms");
+        }
+    }
+
     static std::unique_ptr<Expr> binary(Expr::Kind kind, std::unique_ptr<Expr> l, std::unique_ptr<Expr> r,
                                         Location at) {
         auto e = std::make_unique<Expr>();
@@ -315,6 +324,7 @@ private:
         auto e = conjunction();
         while (peek().isWord("OR")) {
             Location at = where(next());
+            countTerm();
             e = binary(Expr::Kind::Or, std::move(e), conjunction(), at);
         }
         return e;
@@ -325,6 +335,7 @@ private:
         auto e = negation();
         while (peek().isWord("AND")) {
             Location at = where(next());
+            countTerm();
             e = binary(Expr::Kind::And, std::move(e), negation(), at);
         }
         return e;

@@ -52,7 +52,9 @@ struct SqlError {
 // Parses one statement. Returns true and fills out, or false and fills error.
 bool parseStatement(std::string_view text, Statement &out, SqlError &error);
 
-// Deepest nesting of conditions accepted; deeper gives BRENVIK_STMT_TOO_COMPLEX.
+// Deepest nesting of conditions and list literals, and most AND / OR terms in one statement;
+// more gives BRENVIK_STMT_TOO_COMPLEX.
 constexpr int kMaxConditionDepth = 200;
+constexpr int kMaxConditionTerms = 1000;
 
 }  // namespace bv::sql

@@ -177,4 +177,11 @@ TEST(SqlParser, DeepNestingIsRefusedNotOverflowed) {
     for (int i = 0; i < 100000; ++i) lists += "{";
     EXPECT_FALSE(parseStatement(lists, s, e));
     EXPECT_EQ(e.status, bv::Status::STMT_TOO_COMPLEX);
+    std::string chain = "SELECT * FROM T WHERE a = 1";
+    for (int i = 0; i < 100000; ++i) chain += i % 2 ? " AND a = 1" : " OR a = 1";
+    EXPECT_FALSE(parseStatement(chain, s, e));
+    EXPECT_EQ(e.status, bv::Status::STMT_TOO_COMPLEX);
+    std::string fits = "SELECT * FROM T WHERE a = 1";
+    for (int i = 0; i < 500; ++i) fits += " AND a = 1";
+    EXPECT_TRUE(parseStatement(fits, s, e)) << e.message;
 }
