@@ -11,6 +11,19 @@ void BrenvikNoArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*op
     BrenvikStatusResult(plhs, status);
 }
 
+void BrenvikAllocateCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*operation)(int32_t *),
+                            const char *diagnostic) {
+    BrenvikRequire(nrhs == 0, "No input arguments required.");
+    BrenvikRequire(nlhs <= 2, "a string and a number are returned");
+
+    int32_t handle = 0;
+    BvStatus status = operation(&handle);
+    BrenvikDiagnose(status, diagnostic, handle);
+
+    BrenvikStatusResult(plhs, status);
+    if (nlhs > 1) plhs[1] = BrenvikSignedResult(handle);
+}
+
 void BrenvikSignedArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
                                   BvStatus (*operation)(int32_t), const BrenvikFormTexts &texts) {
     BrenvikRequire(nrhs == 1, texts.argumentCount);

@@ -15,6 +15,11 @@ struct BrenvikFormTexts {
 void BrenvikNoArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*operation)(void),
                               const BrenvikFormTexts &texts);
 
+// No argument, the status name and a new handle out: [status, handle] = Command(). The diagnostic
+// format takes the handle variable as the call left it.
+void BrenvikAllocateCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*operation)(int32_t *),
+                            const char *diagnostic);
+
 // One signed number in, the status name out: status = Command(number)
 void BrenvikSignedArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
                                   BvStatus (*operation)(int32_t), const BrenvikFormTexts &texts);
