@@ -7,32 +7,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "api_fixture.h"
 #include "brenvik.h"
 
 namespace {
 
 constexpr uint32_t kUnset = 0xdeadbeefu;
 
-// A fresh data folder with one database of a small schema, connected, current, in a transaction.
-class ObjectsApiTest : public ::testing::Test {
+// The fixture's database with a small schema: persons with a team (inverse: members) and
+// friends, employees among them, teams, and an index on persons.
+class ObjectsApiTest : public ApiFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bv-objects-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        setenv("BRENVIK_DATA", folder_.c_str(), 1);
-        ASSERT_EQ(BvCreateDatabase("localhost", "objects"), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvAllocateConnection(&connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvConnectDatabase(connection_, "localhost", "objects", nullptr, nullptr),
-                  BRENVIK_SUCCESS)
-            << BvError();
-        ASSERT_EQ(BvSetCurrentConnection(connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvStartTransaction(0), BRENVIK_SUCCESS) << BvError();
+        ApiFixture::SetUp();
+        if (HasFatalFailure()) return;
         sql("CREATE CLASS Team (title STRING)");
         sql("CREATE CLASS Person (name STRING, age INTEGER,"
             " team RELATIONSHIP TO Team CARDINALITY ONE INVERSE members,"
@@ -40,20 +32,7 @@ protected:
         sql("CREATE CLASS Employee UNDER Person (salary DOUBLE)");
         sql("CREATE INDEX byName ON Person (name, age DESC)");
     }
-    void TearDown() override {
-        BvAbortTransaction();
-        BvNoCurrentConnection();
-        BvFreeConnection(connection_);
-        unsetenv("BRENVIK_DATA");
-        std::filesystem::remove_all(folder_);
-    }
 
-    void sql(const char *text) {
-        int32_t statement = 0;
-        ASSERT_EQ(BvSQLAllocStmt(&statement), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvSQLExecDirect(statement, text), BRENVIK_SUCCESS) << text << ": " << BvError();
-        BvSQLFreeStmt(statement);
-    }
     uint32_t create(const char *className) {
         uint32_t object = 0;
         EXPECT_EQ(BvCreateObject(&object, className), BRENVIK_SUCCESS) << BvError();
@@ -64,9 +43,6 @@ protected:
         EXPECT_EQ(lookup(&id, name), BRENVIK_SUCCESS) << name << ": " << BvError();
         return id;
     }
-
-    std::string folder_;
-    int32_t connection_ = 0;
 };
 
 TEST_F(ObjectsApiTest, NumberedCreationGivesTheFirstOfConsecutiveIdentifiers) {
