@@ -626,9 +626,11 @@ BV_API BvStatus Bv_SetListElements(uint32_t object, uint32_t attribute, int32_t 
  * object, a class, an attribute, a relationship or an index. Every operation of this section acts
  * on the current connection's database: reading needs a transaction or version access
  * (BRENVIK_NOTRANORVERSION otherwise), changing needs a read-write transaction (BRENVIK_NOTRANS
- * without one, BRENVIK_VERSIONMODE under version access). Each also returns
- * BRENVIK_NOCURRENTCONNECTION when no connection is current, and BRENVIK_NULLPOINTER for a null
- * name or a null out-parameter that the block does not allow.
+ * without one, BRENVIK_VERSIONMODE under version access, BRENVIK_OPDENIED in a read-only
+ * transaction). Each also returns BRENVIK_NOCURRENTCONNECTION when no connection is current,
+ * BRENVIK_NULLPOINTER for a null name or a null out-parameter that the block does not allow, and
+ * BRENVIK_MEMORYFAULT or BRENVIK_INTERNALERROR when the library itself fails. Pointers are
+ * checked first, then the connection and its state, then the arguments' meaning.
  *
  * A schema-wide attribute or relationship name is "name" (defined by exactly one class,
  * BRENVIK_AMBIGUOUS_IDENTIFIER otherwise) or "Class.name".
