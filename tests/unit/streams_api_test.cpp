@@ -2,13 +2,10 @@
 // each one returns, null places, out-parameters left alone on failure, and the names handed out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
+#include "api_fixture.h"
 #include "brenvik.h"
 
 namespace {
@@ -22,22 +19,12 @@ struct Case {
     BvStatus expected;
 };
 
-// A fresh data folder with one small database, connected, current, in a transaction: three parts,
-// one bolt (a kind of part), one tool.
-class StreamsApiTest : public ::testing::Test {
+// The fixture's database with three parts, one bolt (a kind of part) and one tool.
+class StreamsApiTest : public ApiFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bv-streams-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        setenv("BRENVIK_DATA", folder_.c_str(), 1);
-        ASSERT_EQ(BvCreateDatabase("localhost", "streams"), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvAllocateConnection(&connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvConnectDatabase(connection_, "localhost", "streams", nullptr, nullptr),
-                  BRENVIK_SUCCESS)
-            << BvError();
-        ASSERT_EQ(BvSetCurrentConnection(connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvStartTransaction(0), BRENVIK_SUCCESS) << BvError();
+        ApiFixture::SetUp();
+        if (HasFatalFailure()) return;
         sql("CREATE CLASS Part (label STRING ENTRY POINT)");
         sql("CREATE CLASS Bolt UNDER Part (size INTEGER)");
         sql("CREATE CLASS Tool (label STRING)");
@@ -46,20 +33,6 @@ protected:
         sql("INSERT INTO Tool (label) VALUES ('t')");
         parts_ = objects(&BvOpenInstancesStream, "Part", 1);
         ASSERT_EQ(parts_.size(), 4u);
-    }
-    void TearDown() override {
-        BvAbortTransaction();
-        BvNoCurrentConnection();
-        BvFreeConnection(connection_);
-        unsetenv("BRENVIK_DATA");
-        std::filesystem::remove_all(folder_);
-    }
-
-    void sql(const char *text) {
-        int32_t statement = 0;
-        ASSERT_EQ(BvSQLAllocStmt(&statement), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvSQLExecDirect(statement, text), BRENVIK_SUCCESS) << text << ": " << BvError();
-        BvSQLFreeStmt(statement);
     }
 
     // Every object of a stream, which is then closed.
@@ -79,8 +52,6 @@ protected:
         return drain(stream);
     }
 
-    std::string folder_;
-    int32_t connection_ = 0;
     std::vector<uint32_t> parts_;
 };
 
@@ -246,7 +217,7 @@ TEST_F(StreamsApiTest, FreeingTheConnectionReleasesItsStreamsAndSelections) {
     ASSERT_EQ(BvCreateSelection(&number, "kept", "Part"), BRENVIK_SUCCESS);
     ASSERT_EQ(BvFreeConnection(connection_), BRENVIK_SUCCESS);
     ASSERT_EQ(BvAllocateConnection(&connection_), BRENVIK_SUCCESS);
-    ASSERT_EQ(BvConnectDatabase(connection_, "localhost", "streams", nullptr, nullptr),
+    ASSERT_EQ(BvConnectDatabase(connection_, "localhost", "api", nullptr, nullptr),
               BRENVIK_SUCCESS);
     ASSERT_EQ(BvSetCurrentConnection(connection_), BRENVIK_SUCCESS);
     uint32_t object = 0, count = 0;
