@@ -55,8 +55,8 @@ public:
     // (BRENVIK_INVALDESTINATION when it does not exist).
     Outcome addRelationship(ObjectId cls, const std::string &name, ObjectId destination,
                             Cardinality cardinality, ObjectId &out);
-    // Makes rel and inverse each other's inverse: inverse's owner must be rel's destination or
-    // one of its superclasses and inverse's destination rel's owner or one of its superclasses
+    // Makes rel and inverse each other's inverse (rel itself for a symmetric relationship):
+    // inverse's owner must be rel's destination and inverse's destination rel's owner
     // (BRENVIK_INVALIREL otherwise, also when either already has another inverse). Existing links
     // are not changed, so both relationships must have no successors yet (BRENVIK_INVALIREL).
     Outcome setInverse(ObjectId rel, ObjectId inverse);

@@ -326,13 +326,11 @@ Outcome Database::setInverse(ObjectId rel, ObjectId inverse) {
     if (a->inverse == inverse && b->inverse == rel) return success();
     if (a->inverse || b->inverse)
         return failure(Status::INVALIREL, "relationship " + (a->inverse ? a->name : b->name) + " already has an inverse");
-    if (rel != inverse) {
-        if (!schema.isSubclassOf(a->destination, b->owner) || !schema.isSubclassOf(b->destination, a->owner))
-            return failure(Status::INVALIREL, b->name + " cannot be the inverse of " + a->name +
-                                                  ": each must lead to the other's class");
-    } else if (!schema.isSubclassOf(a->destination, a->owner)) {
-        return failure(Status::INVALIREL, a->name + " cannot be its own inverse");
-    }
+    // Every link over either one must be possible over the other: each leads exactly to the
+    // other's owner.
+    if (a->destination != b->owner || b->destination != a->owner)
+        return failure(Status::INVALIREL, b->name + " cannot be the inverse of " + a->name +
+                                              ": each must lead to the class that defines the other");
     for (const auto &entry : objects) {
         const ClassDef *c = schema.findClass(entry.second.cls);
         for (ObjectId r : {rel, inverse}) {

@@ -11,7 +11,8 @@
 //   null;
 // - an entry-point attribute has a text type (BV_STRING, BV_TEXT or BV_CHAR);
 // - a relationship's destination class exists; an inverse, when set, is a relationship whose owner
-//   is the destination (or one of its superclasses) and whose own inverse is this relationship;
+//   is this one's destination, whose destination is this one's owner, and whose own inverse is
+//   this relationship;
 // - an index has 1 to 4 criteria and 1 to 4 classes, and every criterion's attribute is an
 //   attribute (own or inherited) of every one of its classes.
 // Schema definitions only grow: nothing here removes a class or property.

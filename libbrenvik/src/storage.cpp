@@ -290,7 +290,12 @@ bool consistent(const Database &db) {
         const RelationshipDef &r = e.second;
         if (!validId(r.id) || r.id != e.first || !s.classes.count(r.owner) || !s.classes.count(r.destination)) return false;
         if (r.cardinality != Cardinality::One && r.cardinality != Cardinality::Many) return false;
-        if (r.inverse && (!s.relationships.count(r.inverse) || s.relationships.at(r.inverse).inverse != r.id)) return false;
+        if (r.inverse) {
+            auto inv = s.relationships.find(r.inverse);
+            if (inv == s.relationships.end() || inv->second.inverse != r.id || inv->second.owner != r.destination ||
+                inv->second.destination != r.owner)
+                return false;
+        }
         const auto &own = s.classes.at(r.owner).ownRelationships;
         if (std::find(own.begin(), own.end(), r.id) == own.end()) return false;
     }

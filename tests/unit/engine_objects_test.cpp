@@ -145,6 +145,14 @@ TEST_F(ObjectsTest, SuccessorPositionsInversesAndCardinality) {
     EXPECT_STATUS(db.addSuccessor(acme, employer, d, BV_APPEND, 0), NOSUCHCLASSREL);
     EXPECT_EQ(successorsOf(acme, employs).size(), 4u) << "failed adds change nothing";
 
+    bv::ObjectId board = 0, members = 0, back = 0;
+    ASSERT_TRUE(db.createClass("Board", 0, board).ok());
+    ASSERT_TRUE(db.addRelationship(board, "members", employee, bv::Cardinality::Many, members).ok());
+    ASSERT_TRUE(db.addRelationship(board, "back", company, bv::Cardinality::Many, back).ok());
+    EXPECT_STATUS(db.setInverse(members, employer), INVALIREL);  // paired already, defined by Person
+    EXPECT_STATUS(db.setInverse(members, back), INVALIREL);      // back is Board's, not Employee's
+    EXPECT_STATUS(db.setInverse(members, members), INVALIREL);   // Board is not Employee
+
     ASSERT_TRUE(db.removeSuccessor(a, employer, acme).ok());
     EXPECT_EQ(successorsOf(acme, employs), (std::vector<bv::ObjectId>{b, c, e1}));
     EXPECT_TRUE(successorsOf(a, employer).empty());
