@@ -1,53 +1,24 @@
 // The value and list element operations of libbrenvik.so.5, through its C interface: values at the
 // wanted or the attribute's own type, never written past the place the caller described, list
 // storage owned and reused by the library, and nothing changed by a call that fails.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "brenvik.h"
+#include "api_fixture.h"
 
 namespace {
 
 constexpr unsigned char kCanary = 0xa5;
 
-// A fresh data folder with one database of one class, connected, current, in a transaction, and
-// one object of that class.
-class ValuesApiTest : public ::testing::Test {
+// The fixture's database with one class and one object of it.
+class ValuesApiTest : public ApiFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bv-values-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        setenv("BRENVIK_DATA", folder_.c_str(), 1);
-        ASSERT_EQ(BvCreateDatabase("localhost", "values"), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvAllocateConnection(&connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvConnectDatabase(connection_, "localhost", "values", nullptr, nullptr),
-                  BRENVIK_SUCCESS)
-            << BvError();
-        ASSERT_EQ(BvSetCurrentConnection(connection_), BRENVIK_SUCCESS);
-        ASSERT_EQ(BvStartTransaction(0), BRENVIK_SUCCESS) << BvError();
-        int32_t statement = 0;
-        ASSERT_EQ(BvSQLAllocStmt(&statement), BRENVIK_SUCCESS) << BvError();
-        ASSERT_EQ(BvSQLExecDirect(statement,
-                                  "CREATE CLASS Probe (label STRING, ratio DOUBLE, count INTEGER,"
-                                  " stamp TIMESTAMP, doubles DOUBLE_LIST, shorts SHORT_LIST"
-                                  ")"),
-                  BRENVIK_SUCCESS)
-            << BvError();
-        BvSQLFreeStmt(statement);
+        ApiFixture::SetUp();
+        if (HasFatalFailure()) return;
+        sql("CREATE CLASS Probe (label STRING, ratio DOUBLE, count INTEGER, stamp TIMESTAMP,"
+            " doubles DOUBLE_LIST, shorts SHORT_LIST)");
         ASSERT_EQ(BvCreateObject(&object_, "Probe"), BRENVIK_SUCCESS) << BvError();
-    }
-    void TearDown() override {
-        BvAbortTransaction();
-        BvNoCurrentConnection();
-        BvFreeConnection(connection_);
-        unsetenv("BRENVIK_DATA");
-        std::filesystem::remove_all(folder_);
     }
 
     void setText(const char *attribute, const char *text) {
@@ -59,6 +30,16 @@ protected:
                   BRENVIK_SUCCESS)
             << BvError();
     }
+    // Up to count elements of the double list from offset, read as doubles.
+    std::vector<double> doubles(int32_t offset = 0, uint32_t count = 100) {
+        const void *list = nullptr;
+        EXPECT_EQ(BvGetListElements(object_, "doubles", BV_DOUBLE_LIST, &list, &count, offset),
+                  BRENVIK_SUCCESS)
+            << BvError();
+        std::vector<double> elements(count);
+        if (count) std::memcpy(elements.data(), list, count * sizeof(double));
+        return elements;
+    }
     double ratio() {
         int32_t type = BV_DOUBLE;
         double value = 0;
@@ -68,8 +49,6 @@ protected:
         return value;
     }
 
-    std::string folder_;
-    int32_t connection_ = 0;
     uint32_t object_ = 0;
 };
 
@@ -192,14 +171,7 @@ TEST_F(ValuesApiTest, ListStorageBelongsToTheLibraryAndIsReused) {
     EXPECT_EQ(elements[0], 2);
     EXPECT_EQ(elements[2], 4);
 
-    const void *second = nullptr;
-    count = 2;
-    ASSERT_EQ(BvGetListElements(object_, "doubles", BV_DOUBLE_LIST, &second, &count, 0),
-              BRENVIK_SUCCESS);
-    EXPECT_EQ(count, 2u);
-    double again[2];
-    std::memcpy(again, second, sizeof again);
-    EXPECT_EQ(again[1], 2);
+    EXPECT_EQ(doubles(0, 2), (std::vector<double>{1, 2}));
 
     count = 0;
     const void *none = nullptr;
@@ -239,12 +211,7 @@ TEST_F(ValuesApiTest, FailedListCallsChangeNothing) {
               BRENVIK_INVALLISTOFFSET);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 2u);
-    ASSERT_EQ(BvGetListElements(object_, "doubles", BV_DOUBLE_LIST, &list, &count, 0),
-              BRENVIK_SUCCESS);
-    double now[2];
-    std::memcpy(now, list, sizeof now);
-    EXPECT_EQ(now[0], 1);
-    EXPECT_EQ(now[1], 2);
+    EXPECT_EQ(doubles(), (std::vector<double>{1, 2}));
 }
 
 TEST_F(ValuesApiTest, TheCurrentOffsetFollowsTheLastElementsWritten) {
@@ -254,15 +221,7 @@ TEST_F(ValuesApiTest, TheCurrentOffsetFollowsTheLastElementsWritten) {
               BRENVIK_SUCCESS);
     ASSERT_EQ(BvSetListElements(object_, "doubles", BV_DOUBLE_LIST, next, 1, BV_CURRENT_OFFSET, 1),
               BRENVIK_SUCCESS);
-    const void *list = nullptr;
-    uint32_t count = 10;
-    ASSERT_EQ(BvGetListElements(object_, "doubles", BV_DOUBLE_LIST, &list, &count, 0),
-              BRENVIK_SUCCESS);
-    ASSERT_EQ(count, 3u);
-    double now[3];
-    std::memcpy(now, list, sizeof now);
-    EXPECT_EQ(now[1], 2);
-    EXPECT_EQ(now[2], 4);
+    EXPECT_EQ(doubles(), (std::vector<double>{1, 2, 4}));
 }
 
 TEST_F(ValuesApiTest, WritingNeedsATransaction) {
