@@ -688,6 +688,7 @@ BV_API BvStatus Bv_IsInstanceOf(uint32_t *isInstance, uint32_t object, uint32_t 
 BV_API BvStatus BvPrint(uint32_t object, FILE *stream);
 
 /* Adds successor to object's successors over a relationship.
+ *   relationshipName / relationshipId  in: a relationship of object's class, own or inherited.
  *   where      in: BV_FIRST, BV_AFTER or BV_APPEND; any other value gives BRENVIK_INVALWHERE.
  *   reference  in: for BV_AFTER the successor after which it goes (BRENVIK_NOSUCHSUCC when it is
  *              none); ignored otherwise.
@@ -702,7 +703,8 @@ BV_API BvStatus BvAddSuccessor(uint32_t object, const char *relationshipName, ui
 BV_API BvStatus Bv_AddSuccessor(uint32_t object, uint32_t relationshipId, uint32_t successor,
                                 int32_t where, uint32_t reference);
 
-/* The successors of object over a relationship, in their order (count protocol above).
+/* The successors of object over a relationship of its class, named as for BvAddSuccessor, in
+ * their order (count protocol above).
  * Returns BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_OBJECTNOTFOUND,
  * BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL, BRENVIK_NOSUCHCLASSREL. */
 BV_API BvStatus BvGetSuccessors(uint32_t *count, uint32_t *list, uint32_t object,
@@ -711,7 +713,8 @@ BV_API BvStatus Bv_GetSuccessors(uint32_t *count, uint32_t *list, uint32_t objec
                                  uint32_t relationshipId);
 
 /* The objects that have object as a successor over a relationship, in identifier order (count
- * protocol above). The relationship is one whose destination object's class can be.
+ * protocol above). A name is looked up among the relationships that lead to object's class (whose
+ * destination is it or a superclass), else as a schema-wide name.
  * Returns BRENVIK_SUCCESS, BRENVIK_ARRAYTOOSMALL, BRENVIK_OBJECTNOTFOUND,
  * BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL. */
 BV_API BvStatus BvGetPredecessors(uint32_t *count, uint32_t *list, uint32_t object,
