@@ -775,7 +775,8 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * names no open stream (no live selection) of the current connection gives BRENVIK_INVALSTREAM
  * (BRENVIK_INVALSELECTION). Every operation below also returns BRENVIK_NOCURRENTCONNECTION when
  * no connection is current, BRENVIK_NULLPOINTER for a null out-parameter or a null name that its
- * block does not allow, and BRENVIK_MEMORYFAULT or BRENVIK_INTERNALERROR.
+ * block does not allow, and BRENVIK_MEMORYFAULT or BRENVIK_INTERNALERROR; those that read the
+ * database return BRENVIK_INVALCONNECTIONSTATE when the current connection is not connected.
  *
  * Streams. A stream is a snapshot: the identifiers it yields are taken when it opens, so later
  * changes and the end of the transaction never disturb it, and stepping needs no transaction.
