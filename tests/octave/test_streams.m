@@ -82,6 +82,8 @@ lines = {
   2, @BvSQLOpenStream, {'chosen'},                            'BvSQLOpenSelectionStream (chosen) returned (0x0'
   2, @BvSQLOpenStream, {-7},                                  'BvSQL_OpenSelectionStream (-7) returned (0x0'
   2, @BvNextObject, {7.8},                                    'BvNextObject (7) returned a pointer 0 (0x0'
+  2, @BvNextObject, {[8 9; 10 11]},                          'BvNextObject (8) returned a pointer 0 (0x0'
+  2, @BvNextObject, {zeros(1, 0)},                            'BvNextObject (0) returned a pointer 0 (0x0'
   3, @BvNextProperty, {-1},                                   'BvNextProperty (-1) returned a pointer 0 and flag BV_FALSE (0x0'
   1, @BvCloseStream, {7},                                     'BvCloseStream (7) returned (0x0'
 };
