@@ -104,6 +104,7 @@ trips = {
   'small',    'BV_SHORT',        -1.5,                    -1
   'count',    'BV_INTEGER',      3.9,                     3
   'count',    'BV_INTEGER',      -2^31,                   -2^31
+  'count',    'BV_INTEGER',      -1,                      -1
   'ref',      'BV_OID',          2^32 - 1,                2^32 - 1
   'big',      'BV_INTEGER',      -123456,                 -123456
   'name',     'BV_STRING',       'Brenvik sample',        'Brenvik sample'
@@ -127,6 +128,16 @@ for by_id = [false true]
     bv_expect_equal ({status, value}, {'BRENVIK_SUCCESS', expected}, ['get ' label]);
   end
 end
+% The requested items fill the slots after the first in a fixed order, without gaps.
+BvSetValue (obj, 'small', 'BV_SHORT', -7);
+[status, type, value, rank, size] = BvGetValue (obj, 'small', 'BV_SHORT', 1, 1, 2, 0);
+bv_expect_equal ({status, type, value, rank, size}, {'BRENVIK_SUCCESS', 42, -7, 0, 2}, 'type, value, rank, size');
+[status, type, value, size, isDefault] = BvGetValue (obj, 'small', 'BV_SHORT', 1, 0, 2, 1);
+bv_expect_equal ({status, type, value, size, isDefault}, {'BRENVIK_SUCCESS', 42, -7, 2, 0}, 'no gap for the rank');
+[status, type] = BvGetValue (obj, 'small', 42, 1, 0, 0, 0);
+bv_expect_equal ({status, type}, {'BRENVIK_SUCCESS', 42}, 'two results: the status and the type');
+[status, value, rank] = BvGetValue (obj, 'name', 0, 1, 1, 64, 0);
+bv_expect_equal ({status, value, rank}, {'BRENVIK_SUCCESS', 'Brenvik sample', 0}, 'no wanted type: no type result');
 [status, type, value, isDefault] = BvGetValue (obj, 'ratio', 18, 1, 0, 0, 1);
 bv_expect_equal ({type, value, isDefault}, {18, -2.25, 0}, 'a value of its own');
 
