@@ -38,18 +38,20 @@ struct Literal {
     Location at;
 };
 
-// A WHERE condition. Operands of comparisons are columns (attributes, or the OID
-// pseudo-column) and literals.
+// A WHERE condition. Operands of comparisons are values: columns (attributes, or the OID
+// pseudo-column), literals, and arithmetic over them (Arith, Negate).
 struct Expr {
-    enum class Kind { Column, Oid, Constant, Compare, And, Or, Not, Like, IsNull };
+    enum class Kind { Column, Oid, Constant, Arith, Negate, Compare, And, Or, Not, Like, IsNull };
     enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+    enum class Arith { Add, Sub, Mul, Div };
     Kind kind = Kind::Constant;
     Op op = Op::Eq;                // Compare
+    Arith arith = Arith::Add;      // Arith
     bool negated = false;          // NOT LIKE, IS NOT NULL
     Name column;                   // Column
     Literal constant;              // Constant; the pattern of Like
-    std::unique_ptr<Expr> left;    // Compare, And, Or, Not, Like, IsNull
-    std::unique_ptr<Expr> right;   // Compare, And, Or
+    std::unique_ptr<Expr> left;    // Arith, Negate, Compare, And, Or, Not, Like, IsNull
+    std::unique_ptr<Expr> right;   // Arith, Compare, And, Or
     Location at;
 };
 

@@ -1,6 +1,7 @@
 #include "sql_executor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 
@@ -155,30 +156,85 @@ bool literalToValue(const Literal &lit, int32_t type, Value &out, SqlError &erro
 
 // ------------------------------------------------------------------------- conditions
 
+// A value in a condition: a column, a constant, or arithmetic over them.
 struct Operand {
-    enum class Kind { Attribute, Oid, Constant } kind = Kind::Constant;
+    enum class Kind { Attribute, Oid, Constant, Arith, Negate } kind = Kind::Constant;
     ObjectId attribute = 0;
-    int32_t type = 0;  // the attribute's type, BV_OID, or the constant's type
+    int32_t type = 0;  // the attribute's type, BV_OID, the constant's, or BV_LONG / BV_DOUBLE
     Value constant;
+    Expr::Arith arith = Expr::Arith::Add;
+    Location at;
+    std::unique_ptr<Operand> a, b;
 };
 
 struct Condition {
     Expr::Kind kind = Expr::Kind::Compare;
     Expr::Op op = Expr::Op::Eq;
     bool negated = false;
-    Operand left, right;
+    std::unique_ptr<Operand> left, right;
     std::string pattern;
     std::unique_ptr<Condition> a, b;
 };
 
-// What a condition sees of one object.
+// What a condition sees of one object, and where an evaluation error goes (division by zero,
+// overflow), which ends the statement.
 struct Row {
     const Database &db;
     ObjectId id;
     Value oid;
+    SqlError &error;
+    bool failed = false;
 };
 
-const Value &operandValue(const Operand &op, const Row &row, Value &scratch) {
+double realOf(const Value &v) {
+    return v.storage() == Storage::Integer ? static_cast<double>(v.asInteger()) : v.asReal();
+}
+
+bool arithmeticFails(Row &row, Status status, Location at, const char *what) {
+    if (!row.failed) fail(row.error, status, at, what);
+    row.failed = true;
+    return false;
+}
+
+// l op r into out, as integers when type is BV_LONG, else as reals; null when either is null.
+bool arithmetic(const Operand &op, const Value &l, const Value &r, Value &out, Row &row) {
+    if (l.isNull() || r.isNull()) {
+        out = Value();
+        return true;
+    }
+    if (op.type == BV_LONG) {
+        const int64_t x = l.asInteger(), y = r.asInteger();
+        int64_t z = 0;
+        bool overflow = false;
+        switch (op.arith) {
+        case Expr::Arith::Add: overflow = __builtin_add_overflow(x, y, &z); break;
+        case Expr::Arith::Sub: overflow = __builtin_sub_overflow(x, y, &z); break;
+        case Expr::Arith::Mul: overflow = __builtin_mul_overflow(x, y, &z); break;
+        case Expr::Arith::Div:
+            if (y == 0) return arithmeticFails(row, Status::DIVISION_BY_ZERO, op.at, "division by zero");
+            overflow = x == INT64_MIN && y == -1;
+            if (!overflow) z = x / y;
+            break;
+        }
+        if (overflow) return arithmeticFails(row, Status::INVALID_NUM_VALUE, op.at, "arithmetic overflow");
+        return Value::integer(BV_LONG, z, out).ok();
+    }
+    const double x = realOf(l), y = realOf(r);
+    double z = 0;
+    switch (op.arith) {
+    case Expr::Arith::Add: z = x + y; break;
+    case Expr::Arith::Sub: z = x - y; break;
+    case Expr::Arith::Mul: z = x * y; break;
+    case Expr::Arith::Div:
+        if (y == 0.0) return arithmeticFails(row, Status::DIVISION_BY_ZERO, op.at, "division by zero");
+        z = x / y;
+        break;
+    }
+    return Value::real(BV_DOUBLE, z, out).ok();
+}
+
+// The value of an operand for a row; scratch holds what is computed.
+const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
     switch (op.kind) {
     case Operand::Kind::Attribute: {
         const Value *v = nullptr;
@@ -189,12 +245,36 @@ const Value &operandValue(const Operand &op, const Row &row, Value &scratch) {
     case Operand::Kind::Oid:
         return row.oid;
     case Operand::Kind::Constant:
-        break;
+        return op.constant;
+    case Operand::Kind::Arith: {
+        Value ls, rs;
+        const Value &l = operandValue(*op.a, row, ls);
+        const Value &r = operandValue(*op.b, row, rs);
+        if (!arithmetic(op, l, r, scratch, row)) scratch = Value();
+        return scratch;
+    }
+    case Operand::Kind::Negate: {
+        Value s;
+        const Value &v = operandValue(*op.a, row, s);
+        if (v.isNull()) {
+            scratch = Value();
+        } else if (op.type == BV_LONG) {
+            if (v.asInteger() == INT64_MIN) {
+                arithmeticFails(row, Status::INVALID_NUM_VALUE, op.at, "arithmetic overflow");
+                scratch = Value();
+            } else {
+                Value::integer(BV_LONG, -v.asInteger(), scratch);
+            }
+        } else {
+            Value::real(BV_DOUBLE, -realOf(v), scratch);
+        }
+        return scratch;
+    }
     }
     return op.constant;
 }
 
-bool evaluate(const Condition &c, const Row &row) {
+bool evaluate(const Condition &c, Row &row) {
     switch (c.kind) {
     case Expr::Kind::And:
         return evaluate(*c.a, row) && evaluate(*c.b, row);
@@ -204,18 +284,18 @@ bool evaluate(const Condition &c, const Row &row) {
         return !evaluate(*c.a, row);
     case Expr::Kind::IsNull: {
         Value scratch;
-        return operandValue(c.left, row, scratch).isNull() != c.negated;
+        return operandValue(*c.left, row, scratch).isNull() != c.negated;
     }
     case Expr::Kind::Like: {
         Value scratch;
-        const Value &v = operandValue(c.left, row, scratch);
+        const Value &v = operandValue(*c.left, row, scratch);
         if (v.isNull()) return false;
         return likeMatch(v.asText(), c.pattern) != c.negated;
     }
     case Expr::Kind::Compare: {
         Value ls, rs;
-        const Value &l = operandValue(c.left, row, ls);
-        const Value &r = operandValue(c.right, row, rs);
+        const Value &l = operandValue(*c.left, row, ls);
+        const Value &r = operandValue(*c.right, row, rs);
         if (l.isNull() || r.isNull()) return false;  // a comparison with NULL holds for nothing
         bool comparable = true;
         int cmp = Value::compare(l, r, &comparable);
@@ -235,7 +315,7 @@ bool evaluate(const Condition &c, const Row &row) {
     }
 }
 
-// Resolves names and constants of a WHERE condition against the class.
+// Resolves names and types the constants of a WHERE condition against the class.
 class ConditionCompiler {
 public:
     ConditionCompiler(const Database &db, const ClassDef &cls, SqlError &error)
@@ -254,11 +334,11 @@ public:
         case Expr::Kind::Not:
             return compile(*e.left, c.a);
         case Expr::Kind::IsNull:
-            return column(*e.left, c.left);
+            return value(*e.left, nullptr, c.left);
         case Expr::Kind::Like:
-            if (!column(*e.left, c.left)) return false;
-            if (c.left.kind == Operand::Kind::Constant || !isTextType(c.left.type)) {
-                return fail(error_, Status::TYPEMISMATCH, e.left->at, "LIKE needs a text column");
+            if (!value(*e.left, nullptr, c.left)) return false;
+            if (!isTextType(c.left->type)) {
+                return fail(error_, Status::TYPEMISMATCH, e.left->at, "LIKE needs a text value");
             }
             c.pattern = e.constant.text;
             return true;
@@ -274,59 +354,80 @@ private:
     const ClassDef &cls_;
     SqlError &error_;
 
-    // A column or a constant left as written (a constant is typed later, by compare()).
-    bool column(const Expr &e, Operand &out) {
-        if (e.kind == Expr::Kind::Oid) {
-            out.kind = Operand::Kind::Oid;
-            out.type = BV_OID;
+    // A value. A constant takes its type from the column it is compared with when that column is
+    // not a number (a text read as a timestamp, a list as the column's list type); otherwise,
+    // and in arithmetic, it keeps its own (numbers compare across numeric types).
+    bool value(const Expr &e, const Operand *comparedWith, std::unique_ptr<Operand> &out) {
+        out = std::make_unique<Operand>();
+        Operand &op = *out;
+        op.at = e.at;
+        switch (e.kind) {
+        case Expr::Kind::Oid:
+            op.kind = Operand::Kind::Oid;
+            op.type = BV_OID;
             return true;
-        }
-        if (e.kind == Expr::Kind::Column) {
+        case Expr::Kind::Column: {
             const AttributeDef *a = db_.schema.findClassAttribute(cls_.id, e.column.text);
             if (!a) {
                 return fail(error_, Status::INVALID_PROPERTY, e.column.at,
                             "class " + cls_.name + " has no attribute " + e.column.text);
             }
-            out.kind = Operand::Kind::Attribute;
-            out.attribute = a->id;
-            out.type = a->type;
+            op.kind = Operand::Kind::Attribute;
+            op.attribute = a->id;
+            op.type = a->type;
             return true;
         }
-        out.kind = Operand::Kind::Constant;
-        return true;
+        case Expr::Kind::Constant: {
+            op.kind = Operand::Kind::Constant;
+            const Literal &lit = e.constant;
+            const bool byColumn = comparedWith && comparedWith->kind == Operand::Kind::Attribute &&
+                                  !isNumericType(comparedWith->type) && lit.kind != Literal::Kind::Null;
+            if (byColumn ? !literalToValue(lit, comparedWith->type, op.constant, error_)
+                         : !naturalValue(lit, op.constant, error_)) {
+                return false;
+            }
+            op.type = op.constant.type();
+            return true;
+        }
+        case Expr::Kind::Arith:
+        case Expr::Kind::Negate: {
+            op.kind = e.kind == Expr::Kind::Arith ? Operand::Kind::Arith : Operand::Kind::Negate;
+            op.arith = e.arith;
+            if (!number(*e.left, op.a)) return false;
+            bool integers = op.a->type == BV_NULL || storageOf(op.a->type) == Storage::Integer;
+            if (e.kind == Expr::Kind::Arith) {
+                if (!number(*e.right, op.b)) return false;
+                integers = integers && (op.b->type == BV_NULL || storageOf(op.b->type) == Storage::Integer);
+            }
+            op.type = integers ? BV_LONG : BV_DOUBLE;
+            return true;
+        }
+        default:
+            return fail(error_, Status::SYNTAX_ERROR, e.at, "a condition is no value");
+        }
     }
 
-    // Types a constant by the column it is compared with: a number stays a number (numbers
-    // compare across numeric types), anything else takes the column's type.
-    bool typeConstant(const Literal &lit, const Operand &other, Operand &out) {
-        if (other.kind == Operand::Kind::Constant || lit.kind == Literal::Kind::Null ||
-            (isNumericType(other.type) && lit.kind != Literal::Kind::List &&
-             lit.kind != Literal::Kind::String && lit.kind != Literal::Kind::Timestamp)) {
-            if (!naturalValue(lit, out.constant, error_)) return false;
-        } else if (!literalToValue(lit, other.type, out.constant, error_)) {
-            return false;
+    // An operand of arithmetic: a number (or NULL).
+    bool number(const Expr &e, std::unique_ptr<Operand> &out) {
+        if (!value(e, nullptr, out)) return false;
+        if (out->type != BV_NULL && !isNumericType(out->type)) {
+            return fail(error_, Status::TYPEMISMATCH, e.at, "arithmetic needs numbers, not " + typeWord(out->type));
         }
-        out.type = out.constant.type();
         return true;
     }
 
     bool compare(const Expr &e, Condition &c) {
-        if (!column(*e.left, c.left) || !column(*e.right, c.right)) return false;
-        if (c.left.kind == Operand::Kind::Constant &&
-            !typeConstant(e.left->constant, c.right, c.left)) {
-            return false;
-        }
-        if (c.right.kind == Operand::Kind::Constant &&
-            !typeConstant(e.right->constant, c.left, c.right)) {
-            return false;
-        }
-        if (c.left.constant.isNull() && c.left.kind == Operand::Kind::Constant) return true;
-        if (c.right.constant.isNull() && c.right.kind == Operand::Kind::Constant) return true;
+        const bool leftConstant = e.left->kind == Expr::Kind::Constant;
+        const bool rightConstant = e.right->kind == Expr::Kind::Constant;
+        if (!leftConstant && !value(*e.left, nullptr, c.left)) return false;
+        if (!value(*e.right, leftConstant ? nullptr : c.left.get(), c.right)) return false;
+        if (leftConstant && !value(*e.left, rightConstant ? nullptr : c.right.get(), c.left)) return false;
+        if (c.left->type == BV_NULL || c.right->type == BV_NULL) return true;  // holds for nothing
         bool comparable = true;
-        Value::compare(Value::zeroOf(c.left.type), Value::zeroOf(c.right.type), &comparable);
+        Value::compare(Value::zeroOf(c.left->type), Value::zeroOf(c.right->type), &comparable);
         if (!comparable) {
             return fail(error_, Status::TYPEMISMATCH, e.at,
-                        "cannot compare " + typeWord(c.left.type) + " with " + typeWord(c.right.type));
+                        "cannot compare " + typeWord(c.left->type) + " with " + typeWord(c.right->type));
         }
         return true;
     }
@@ -359,9 +460,11 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
     }
     out.clear();
     for (ObjectId id : all) {
-        Row row{db, id, Value()};
+        Row row{db, id, Value(), error};
         Value::integer(BV_OID, id, row.oid);
-        if (evaluate(*condition, row)) out.push_back(id);
+        const bool holds = evaluate(*condition, row);
+        if (row.failed) return false;
+        if (holds) out.push_back(id);
     }
     return true;
 }

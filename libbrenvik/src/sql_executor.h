@@ -12,6 +12,11 @@
 // - DELETE finds its objects first, then removes them;
 // - CREATE CLASS checks names, types, defaults and destinations first; should the model still
 //   refuse a step, the schema is put back as it was.
+// Conditions are checked for types before they run (a text compared with a number, LIKE on a
+// number, arithmetic on a text: BRENVIK_TYPEMISMATCH); arithmetic is done in 64-bit integers
+// when both operands are integers, else in doubles, and a division by zero or an integer
+// overflow ends the statement (BRENVIK_DIVISION_BY_ZERO, BRENVIK_INVALID_NUM_VALUE) before it
+// changes anything.
 // A SELECT covers the instances of its class and of its subclasses; its objects come in
 // identifier order unless ORDER BY says otherwise (ties keep identifier order). `*` selects
 // every attribute of the class (inherited ones first); OID is the object identifier (BV_OID).

@@ -242,7 +242,7 @@ private:
             a.value = literal();
             up.assignments.push_back(std::move(a));
         } while (acceptSymbol(","));
-        if (acceptKeyword("WHERE")) up.where = condition();
+        if (acceptKeyword("WHERE")) up.where = whereCondition();
         return up;
     }
 
@@ -252,7 +252,7 @@ private:
         keyword("FROM");
         Delete d;
         d.className = name("class name");
-        if (acceptKeyword("WHERE")) d.where = condition();
+        if (acceptKeyword("WHERE")) d.where = whereCondition();
         return d;
     }
 
@@ -272,7 +272,7 @@ private:
         }
         keyword("FROM");
         s.className = name("class name");
-        if (acceptKeyword("WHERE")) s.where = condition();
+        if (acceptKeyword("WHERE")) s.where = whereCondition();
         if (acceptKeyword("ORDER")) {
             keyword("BY");
             do {
@@ -318,14 +318,48 @@ private:
         return e;
     }
 
+    static bool isCondition(const Expr &e) {
+        switch (e.kind) {
+        case Expr::Kind::Compare:
+        case Expr::Kind::And:
+        case Expr::Kind::Or:
+        case Expr::Kind::Not:
+        case Expr::Kind::Like:
+        case Expr::Kind::IsNull:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A value where a condition must stand: what should follow it is missing.
+    void requireCondition(const Expr &e) {
+        if (!isCondition(e)) expected("a comparison, LIKE or IS");
+    }
+
+    // A condition where a value must stand (an operand of a comparison or of arithmetic).
+    void requireValue(const Expr &e, const Token &at) {
+        if (isCondition(e)) failAt(at, Status::SYNTAX_ERROR, "a condition is no value");
+    }
+
+    // The condition of a WHERE clause.
+    std::unique_ptr<Expr> whereCondition() {
+        auto e = condition();
+        requireCondition(*e);
+        return e;
+    }
+
     // condition := conjunction {OR conjunction}
     std::unique_ptr<Expr> condition() {
         DepthGuard guard(*this);
         auto e = conjunction();
         while (peek().isWord("OR")) {
+            requireCondition(*e);
             Location at = where(next());
             countTerm();
-            e = binary(Expr::Kind::Or, std::move(e), conjunction(), at);
+            auto right = conjunction();
+            requireCondition(*right);
+            e = binary(Expr::Kind::Or, std::move(e), std::move(right), at);
         }
         return e;
     }
@@ -334,49 +368,57 @@ private:
     std::unique_ptr<Expr> conjunction() {
         auto e = negation();
         while (peek().isWord("AND")) {
+            requireCondition(*e);
             Location at = where(next());
             countTerm();
-            e = binary(Expr::Kind::And, std::move(e), negation(), at);
+            auto right = negation();
+            requireCondition(*right);
+            e = binary(Expr::Kind::And, std::move(e), std::move(right), at);
         }
         return e;
     }
 
-    // negation := NOT negation | '(' condition ')' | predicate
+    // negation := NOT negation | predicate
     std::unique_ptr<Expr> negation() {
         DepthGuard guard(*this);
         if (peek().isWord("NOT")) {
             Location at = where(next());
-            return binary(Expr::Kind::Not, negation(), nullptr, at);
-        }
-        if (acceptSymbol("(")) {
-            auto e = condition();
-            symbol(")");
-            return e;
+            auto e = negation();
+            requireCondition(*e);
+            return binary(Expr::Kind::Not, std::move(e), nullptr, at);
         }
         return predicate();
     }
 
-    // predicate := operand (compare operand | [NOT] LIKE string | IS [NOT] NULL)
+    // predicate := sum [compare sum | [NOT] LIKE string | IS [NOT] NULL]
+    // Without a comparison the sum stands alone: a parenthesized condition, or a value that
+    // arithmetic or a comparison further out takes (its consumer checks which it needs).
     std::unique_ptr<Expr> predicate() {
-        auto left = operand();
+        auto left = sum();
         const Token &t = peek();
         static const std::pair<const char *, Expr::Op> ops[] = {
             {"=", Expr::Op::Eq}, {"<>", Expr::Op::Ne}, {"!=", Expr::Op::Ne}, {"<", Expr::Op::Lt},
             {"<=", Expr::Op::Le}, {">", Expr::Op::Gt}, {">=", Expr::Op::Ge}};
         for (const auto &[text, op] : ops) {
             if (t.isSymbol(text)) {
+                requireValue(*left, t);
                 next();
-                auto e = binary(Expr::Kind::Compare, std::move(left), operand(), where(t));
+                const Token &rightAt = peek();
+                auto right = sum();
+                requireValue(*right, rightAt);
+                auto e = binary(Expr::Kind::Compare, std::move(left), std::move(right), where(t));
                 e->op = op;
                 return e;
             }
         }
         bool negated = false;
         if (t.isWord("NOT") && peek(1).isWord("LIKE")) {
+            requireValue(*left, t);
             next();
             negated = true;
         }
         if (peek().isWord("LIKE")) {
+            requireValue(*left, peek());
             Location at = where(next());
             if (!peek().is(TokenKind::String)) expected("a pattern string");
             auto e = binary(Expr::Kind::Like, std::move(left), nullptr, at);
@@ -385,6 +427,7 @@ private:
             return e;
         }
         if (peek().isWord("IS")) {
+            requireValue(*left, peek());
             Location at = where(next());
             bool isNot = acceptKeyword("NOT");
             keyword("NULL");
@@ -392,13 +435,83 @@ private:
             e->negated = isNot;
             return e;
         }
-        expected("a comparison, LIKE or IS");
+        return left;
     }
 
-    // operand := column | literal
-    std::unique_ptr<Expr> operand() {
-        auto e = std::make_unique<Expr>();
+    // sum := product {('+' | '-') product}
+    std::unique_ptr<Expr> sum() {
+        auto e = product();
+        for (;;) {
+            const Token &t = peek();
+            Expr::Arith op;
+            if (t.isSymbol("+")) {
+                op = Expr::Arith::Add;
+            } else if (t.isSymbol("-")) {
+                op = Expr::Arith::Sub;
+            } else {
+                return e;
+            }
+            requireValue(*e, t);
+            next();
+            countTerm();
+            const Token &rightAt = peek();
+            auto right = product();
+            requireValue(*right, rightAt);
+            e = binary(Expr::Kind::Arith, std::move(e), std::move(right), where(t));
+            e->arith = op;
+        }
+    }
+
+    // product := unary {('*' | '/') unary}
+    std::unique_ptr<Expr> product() {
+        auto e = unary();
+        for (;;) {
+            const Token &t = peek();
+            Expr::Arith op;
+            if (t.isSymbol("*")) {
+                op = Expr::Arith::Mul;
+            } else if (t.isSymbol("/")) {
+                op = Expr::Arith::Div;
+            } else {
+                return e;
+            }
+            requireValue(*e, t);
+            next();
+            countTerm();
+            const Token &rightAt = peek();
+            auto right = unary();
+            requireValue(*right, rightAt);
+            e = binary(Expr::Kind::Arith, std::move(e), std::move(right), where(t));
+            e->arith = op;
+        }
+    }
+
+    // unary := '-' unary | operand     (a sign before a number belongs to the literal)
+    std::unique_ptr<Expr> unary() {
+        DepthGuard guard(*this);
         const Token &t = peek();
+        if ((t.isSymbol("-") || t.isSymbol("+")) &&
+            !(peek(1).is(TokenKind::Integer) || peek(1).is(TokenKind::Real))) {
+            next();
+            const Token &operandAt = peek();
+            auto e = unary();
+            requireValue(*e, operandAt);
+            if (t.isSymbol("+")) return e;
+            return binary(Expr::Kind::Negate, std::move(e), nullptr, where(t));
+        }
+        return operand();
+    }
+
+    // operand := '(' condition ')' | column | literal
+    std::unique_ptr<Expr> operand() {
+        const Token &t = peek();
+        if (t.isSymbol("(")) {
+            next();
+            auto e = condition();
+            symbol(")");
+            return e;
+        }
+        auto e = std::make_unique<Expr>();
         e->at = where(t);
         if (t.is(TokenKind::Word) && !isReserved(t) &&
             !(t.isWord("TIMESTAMP") && peek(1).is(TokenKind::String))) {

@@ -15,10 +15,16 @@
 //   column      := OID | name
 //   condition   := conjunction {OR conjunction}
 //   conjunction := negation {AND negation}
-//   negation    := NOT negation | '(' condition ')' | predicate
-//   predicate   := operand (compare operand | [NOT] LIKE string | IS [NOT] NULL)
+//   negation    := NOT negation | predicate
+//   predicate   := sum [compare sum | [NOT] LIKE string | IS [NOT] NULL]
 //   compare     := '=' | '<>' | '!=' | '<' | '<=' | '>' | '>='
-//   operand     := column | literal
+//   sum         := product {('+' | '-') product}
+//   product     := unary {('*' | '/') unary}
+//   unary       := '-' unary | operand
+//   operand     := '(' condition ')' | column | literal
+// A predicate without a comparison is a parenthesized condition or a value; where a condition
+// must stand (WHERE, AND, OR, NOT) a value is an error, and so is a condition where a value must
+// stand (compared, or in arithmetic).
 //   literal     := NULL | TRUE | FALSE | ['+' | '-'] number | string | TIMESTAMP string
 //                | LIST '(' [literal {',' literal}] ')' | '{' [literal {',' literal}] '}'
 //

@@ -94,6 +94,14 @@ TEST_F(SqlExecutor, WhereAndOrderBy) {
         {"SELECT name FROM Person ORDER BY age DESC, name DESC", {"Ann", "Cid", "Dee", "Bob"}},
         {"SELECT name FROM Person ORDER BY OID DESC", {"Dee", "Cid", "Bob", "Ann"}},
         {"SELECT name FROM Person WHERE age > 24 ORDER BY name DESC", {"Dee", "Cid", "Bob", "Ann"}},
+        {"SELECT name FROM Person WHERE age + 1 = 26", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE age * 2 - 1 > 65", {"Ann"}},
+        {"SELECT name FROM Person WHERE age / 2 = 12", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE age / 2.0 = 12.5", {"Bob", "Dee"}},
+        {"SELECT name FROM Person WHERE height * 100 < age + 140", {"Ann", "Dee"}},
+        {"SELECT name FROM Person WHERE -age < -40", {"Ann"}},
+        {"SELECT name FROM Person WHERE (age - 25) * (age - 33) = 0", {"Bob", "Cid", "Dee"}},
+        {"SELECT name FROM Person WHERE age + NULL = 26", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
@@ -247,6 +255,11 @@ TEST_F(SqlExecutor, ErrorsNameTheirTokenAndStatus) {
         {"CREATE CLASS New (r RELATIONSHIP TO Nobody)", bv::Status::INVALID_CLASS, 1, 37},
         {"CREATE INDEX i ON Person (shoe)", bv::Status::INVALID_PROPERTY, 1, 27},
         {"CREATE INDEX i ON Nobody (x)", bv::Status::INVALID_CLASS, 1, 19},
+        {"SELECT name FROM Person WHERE name + 1 = 2", bv::Status::TYPEMISMATCH, 1, 31},
+        {"SELECT name FROM Person WHERE age = 1 OR age / (age - age) = 1", bv::Status::DIVISION_BY_ZERO, 1, 46},
+        {"SELECT name FROM Person WHERE height / 0 > 1", bv::Status::DIVISION_BY_ZERO, 1, 38},
+        {"SELECT name FROM Person WHERE age * 9223372036854775807 > 1", bv::Status::INVALID_NUM_VALUE, 1, 35},
+        {"DELETE FROM Person WHERE 1 / (age - 25) = 0", bv::Status::DIVISION_BY_ZERO, 1, 28},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

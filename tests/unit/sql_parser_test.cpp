@@ -121,6 +121,29 @@ TEST(SqlParser, SelectConditionsBindAndBeforeOr) {
     EXPECT_TRUE(std::get<Select>(parseOk("select * from P")).star);
 }
 
+TEST(SqlParser, ArithmeticBindsTighterThanComparisons) {
+    auto s = parseOk("SELECT * FROM T WHERE (a + 1) * -b > 2 - c / 4 AND (x = 1)");
+    const Expr &w = *std::get<Select>(s).where;
+    ASSERT_EQ(w.kind, Expr::Kind::And);
+    const Expr &cmp = *w.left;
+    ASSERT_EQ(cmp.kind, Expr::Kind::Compare);
+    EXPECT_EQ(cmp.op, Expr::Op::Gt);
+    ASSERT_EQ(cmp.left->kind, Expr::Kind::Arith);
+    EXPECT_EQ(cmp.left->arith, Expr::Arith::Mul);
+    EXPECT_EQ(cmp.left->left->arith, Expr::Arith::Add);
+    EXPECT_EQ(cmp.left->right->kind, Expr::Kind::Negate);
+    ASSERT_EQ(cmp.right->kind, Expr::Kind::Arith);
+    EXPECT_EQ(cmp.right->arith, Expr::Arith::Sub);
+    EXPECT_EQ(cmp.right->right->arith, Expr::Arith::Div);
+    EXPECT_EQ(w.right->kind, Expr::Kind::Compare);
+    // A sign before a number is the literal's; a - 5 is a subtraction.
+    auto n = parseOk("SELECT * FROM T WHERE a -5 = -5");
+    const Expr &c = *std::get<Select>(n).where;
+    EXPECT_EQ(c.left->kind, Expr::Kind::Arith);
+    EXPECT_EQ(c.right->kind, Expr::Kind::Constant);
+    EXPECT_EQ(c.right->constant.integer, -5);
+}
+
 TEST(SqlParser, BadStatementsReportWhereAndWhatWasExpected) {
     struct Case {
         const char *text;
@@ -152,6 +175,13 @@ TEST(SqlParser, BadStatementsReportWhereAndWhatWasExpected) {
         {"SELECT * FROM T WHERE a LIKE 3", bv::Status::SYNTAX_ERROR, 1, 30, "expected a pattern string, found '3'"},
         {"SELECT * FROM T ORDER name", bv::Status::SYNTAX_ERROR, 1, 23, "expected BY, found 'name'"},
         {"SELECT * FROM T WHERE a = 1 #", bv::Status::SYNTAX_ERROR, 1, 29, "unexpected character '#'"},
+        {"SELECT * FROM T WHERE a + 1", bv::Status::SYNTAX_ERROR, 1, 28, "expected a comparison, LIKE or IS, found end of text"},
+        {"SELECT * FROM T WHERE a AND b = 1", bv::Status::SYNTAX_ERROR, 1, 25, "expected a comparison, LIKE or IS, found 'AND'"},
+        {"SELECT * FROM T WHERE NOT a", bv::Status::SYNTAX_ERROR, 1, 28, "expected a comparison, LIKE or IS, found end of text"},
+        {"SELECT * FROM T WHERE (a = 1) + 2 = 3", bv::Status::SYNTAX_ERROR, 1, 31, "a condition is no value"},
+        {"SELECT * FROM T WHERE a = (b = 1)", bv::Status::SYNTAX_ERROR, 1, 27, "a condition is no value"},
+        {"SELECT * FROM T WHERE (a = 1", bv::Status::SYNTAX_ERROR, 1, 29, "expected ')', found end of text"},
+        {"SELECT * FROM T WHERE a * = 2", bv::Status::SYNTAX_ERROR, 1, 27, "expected a column name or a value, found '='"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
