@@ -37,6 +37,16 @@ status = BvSetValue (gear, 'checked', 'BV_TIMESTAMP', '26-Dec-2026 10:00:00.0000
 BvCloseStream (stream);
 status = BvAddSuccessor (gear, 'supplier', acme, 'BV_APPEND', 0);
 printf ('gear is supplied by Acme: %s\n', status);
+
+% A new part, its attributes looked up once in the schema and written by identifier.
+[status, spring] = BvCreateObject ('Part');
+[status, nameId] = BvGetClassAttribute ('Part', 'name');
+[status, weightId] = BvGetClassAttribute ('Part', 'weight');
+BvSetValue (spring, nameId, 'BV_STRING', 'spring');
+BvSetValue (spring, weightId, 'BV_DOUBLE', 0.3);
+BvSetValue (spring, 'sizes', 'BV_DOUBLE_LIST', [12 16 20], 1, 3);
+[status, count] = BvGetAllAttributes ('Part');
+printf ('new part %d (%s); the class Part has %d attributes\n', spring, status, count);
 status = BvCommitTransaction ();
 printf ('commit: %s\n', status);
 
