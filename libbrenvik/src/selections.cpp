@@ -130,13 +130,19 @@ void freeSelectionsOf(Connection &c) {
 
 Outcome removeObject(Connection &c, Database &db, ObjectId obj) {
     BV_TRY(db.removeObject(obj));
-    for (int32_t h : c.selections) {
-        Selection &s = table().live.at(h);
+    // Every selection on this database in the process loses it, not only c's own.
+    for (auto &entry : table().live) {
+        Selection &s = entry.second;
+        if (s.connection != c.handle) {
+            Connection *owner = nullptr;
+            if (!connection(s.connection, owner).ok() || !owner->connected || owner->paths.file != c.paths.file)
+                continue;
+        }
         if (!s.memberSet.erase(obj)) continue;
         auto it = std::find(s.members.begin(), s.members.end(), obj);
         size_t position = static_cast<size_t>(it - s.members.begin());
         s.members.erase(it);
-        c.access.selectionUndo.push_back(SelectionUndo{h, position, obj});
+        c.access.selectionUndo.push_back(SelectionUndo{s.handle, position, obj});
     }
     return success();
 }

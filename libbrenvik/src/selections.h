@@ -6,9 +6,9 @@
 // unique among a connection's selections (BRENVIK_SELECTIONEXISTS); a name lookup that finds
 // nothing gives BRENVIK_NOSUCHSELECTION. Every member is an instance of the selection's class (or
 // of a subclass) and appears once: adding a member again changes nothing. Removing an object from
-// the database through removeObject below takes it out of every selection of the connection; an
-// abort of the transaction puts it back in its place, and drops members that the transaction
-// itself created.
+// the database through removeObject below takes it out of every selection on that database in
+// the process (any connection's); an abort of the transaction puts it back in its place, and drops
+// from the connection's selections the members that the transaction itself created.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,8 @@ Outcome renameSelection(Connection &c, Selection &s, const std::string &newName)
 Outcome freeSelection(Connection &c, int32_t handle);
 void freeSelectionsOf(Connection &c);
 
-// Removes an object from the database that c writes and from c's selections (with undo records
-// for an abort).
+// Removes an object from the database that c writes and from every selection on that database
+// (with undo records for an abort).
 Outcome removeObject(Connection &c, Database &db, ObjectId obj);
 // Applies the undo records of an aborted transaction (transactions.cpp).
 void undoSelectionChanges(Connection &c);

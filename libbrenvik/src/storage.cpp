@@ -11,6 +11,8 @@
 //           leaving the old state, never a mixture
 //   4. flush the data folder (fsync) so the rename itself is on disk
 //        -> the new state, durable
+// The rename is the commit point: once it succeeded the commit stands, so a failure to flush the
+// folder afterwards is not reported as a failed commit (the state is visible to every reader).
 // A reader opens N.bvdb once and reads it whole, so it sees one state or the other.
 #include "storage.h"
 
@@ -675,7 +677,8 @@ Outcome createDatabaseFile(const std::string &name) {
                                   : failure(Status::SYSTEMERROR, "cannot create " + paths.file + ": " + errnoText());
     ::unlink(temp.c_str());
     BV_TRY(written);
-    return syncFolder(paths.folder);
+    syncFolder(paths.folder);  // the link made it; a failed flush does not undo that
+    return success();
 }
 
 Outcome readStamp(const std::string &file, uint64_t &nonce, uint64_t &generation) {
@@ -756,7 +759,7 @@ Outcome writeImage(const DatabasePaths &paths, const Image &image) {
     }
     stepDone(3);
     // Step 4: the rename on disk.
-    BV_TRY(syncFolder(paths.folder));
+    syncFolder(paths.folder);
     stepDone(4);
     return success();
 }

@@ -265,6 +265,18 @@ TEST_F(SelectionTest, NamesMembersAndHandles) {
 
     bv::Connection &other = connect();
     EXPECT_STATUS(bv::findSelection(other, next, s), INVALSELECTION);  // another connection's
+
+    // A removal reaches the selections of other connections on the same database.
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    ASSERT_TRUE(bv::startVersionAccess(other, nullptr).ok());
+    int32_t theirs = 0;
+    ASSERT_TRUE(bv::createSelectionFromIds(other, read(other), "theirs", person_, {first + 1, first + 2}, theirs).ok());
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(bv::removeObject(c, write(c), first + 1).ok());
+    ASSERT_TRUE(bv::findSelection(other, theirs, s).ok());
+    EXPECT_EQ(s->members, std::vector<bv::ObjectId>{first + 2});
+    ASSERT_TRUE(bv::abortTransaction(c).ok());
+    EXPECT_EQ(s->members, (std::vector<bv::ObjectId>{first + 1, first + 2})) << "the abort puts it back";
 }
 
 TEST_F(SelectionTest, PropertyStreamsFlagOwnProperties) {
