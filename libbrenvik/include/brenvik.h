@@ -581,9 +581,10 @@ BV_API BvStatus Bv_SetValue(uint32_t object, uint32_t attribute, int32_t type,
  *  bufList        out  not null; set to the first element of the range, laid out as the type's
  *                 elements (above). The storage belongs to the library and stays valid until the
  *                 next BvGetListElements or Bv_GetListElements call; the caller never frees it.
- *  count          in/out  null: the whole rest of the list from offset is selected and no count
- *                 is reported. Otherwise the number of elements wanted; after the call the
- *                 number delivered (fewer when the list ends sooner).
+ *  count          in/out  null: no element is wanted (the attribute, type and offset are still
+ *                 checked, *bufList is set and the current position stays). Otherwise the number
+ *                 of elements wanted; after the call the number delivered (fewer when the list
+ *                 ends sooner).
  *  offset         in   the position of the first element: 0 (BV_BEGIN_OFFSET) to the list's
  *                 length, BV_END_OFFSET (the length: nothing left to read) or BV_CURRENT_OFFSET
  *                 (the position after the elements last read or written in this attribute of

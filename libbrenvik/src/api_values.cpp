@@ -137,8 +137,7 @@ Outcome getListElements(const char *operation, ObjectId object, AttributeRef att
     size_t length = converted.listSize();
     size_t first = 0;
     BV_TRY(listPosition(*c, object, attr, offset, length, first));
-    size_t n = length - first;
-    if (count) n = std::min<size_t>(n, *count);
+    size_t n = count ? std::min<size_t>(length - first, *count) : 0;
     Value range;
     BV_TRY(converted.slice(first, n, range));
 
@@ -147,7 +146,8 @@ Outcome getListElements(const char *operation, ObjectId object, AttributeRef att
     c->listStorage.swap(bytes);
     c->listStorage.reserve(1);  // a valid address also for no elements
     *bufList = c->listStorage.data();
-    if (count) *count = static_cast<uint32_t>(n);
+    if (!count) return success();
+    *count = static_cast<uint32_t>(n);
     setListPosition(*c, object, attr, first + n);
     return success();
 }

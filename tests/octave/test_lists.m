@@ -99,8 +99,11 @@ for k = 1:rows (reads)
   [status, row, n] = BvGetListElements (obj, 'doubles', 19, reads{k, 2}, reads{k, 1});
   bv_expect_equal ({status, row, n}, {'BRENVIK_SUCCESS', reads{k, 3}, numel(reads{k, 3})}, sprintf ('read %d', k));
 end
-[status, row, n] = BvGetListElements (obj, 'doubles', 19, 0, 0);
+BvGetListElements (obj, 'doubles', 19, 2, 0);
+[status, row, n] = BvGetListElements (obj, 'doubles', 19, 0, 5);
 bv_expect_equal ({status, row, n}, {'BRENVIK_SUCCESS', zeros(1, 0), 0}, 'count 0: no count place, an empty row');
+[~, row] = BvGetListElements (obj, 'doubles', 19, 1, 'BV_CURRENT_OFFSET');
+bv_expect_equal (row, 20, 'a read of no elements leaves the current offset');
 [status, row] = BvGetListElements (obj, 'doubles', 'BV_INTEGER_LIST', 3, 0);
 bv_expect_equal ({status, row}, {'BRENVIK_SUCCESS', [0 1 20]}, 'elements read in another list type');
 BvGetListElements (obj, 'doubles', 19, 2, 0);
