@@ -45,6 +45,15 @@ std::string plural(uint32_t n, const char *what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// An unknown attribute name; a relationship of that name is named as such.
+bool noAttribute(SqlError &error, const Schema &schema, const ClassDef &cls, const Name &name) {
+    if (schema.findClassRelationship(cls.id, name.text)) {
+        return fail(error, Status::INVALID_PROPERTY, name.at,
+                    name.text + " is a relationship of class " + cls.name + ", not an attribute");
+    }
+    return fail(error, Status::INVALID_PROPERTY, name.at, "class " + cls.name + " has no attribute " + name.text);
+}
+
 // ------------------------------------------------------------------------- literals
 
 // The value a literal stands for on its own: integers as BV_LONG, reals as BV_DOUBLE, texts as
@@ -369,8 +378,7 @@ private:
         case Expr::Kind::Column: {
             const AttributeDef *a = db_.schema.findClassAttribute(cls_.id, e.column.text);
             if (!a) {
-                return fail(error_, Status::INVALID_PROPERTY, e.column.at,
-                            "class " + cls_.name + " has no attribute " + e.column.text);
+                return noAttribute(error_, db_.schema, cls_, e.column);
             }
             op.kind = Operand::Kind::Attribute;
             op.attribute = a->id;
@@ -492,8 +500,7 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
             }
             const AttributeDef *def = db->schema.findClassAttribute(cls->id, col.name.text);
             if (!def) {
-                return fail(error, Status::INVALID_PROPERTY, col.name.at,
-                            "class " + cls->name + " has no attribute " + col.name.text);
+                return noAttribute(error, db->schema, *cls, col.name);
             }
             out.columns.push_back(ResultColumn{def->name, def->type, def->id});
         }
@@ -511,8 +518,7 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
         }
         const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.column.text);
         if (!def) {
-            return fail(error, Status::INVALID_PROPERTY, k.column.at,
-                        "class " + cls->name + " has no attribute " + k.column.text);
+            return noAttribute(error, db->schema, *cls, k.column);
         }
         keys.push_back(Key{def->id, k.descending});
     }
@@ -705,8 +711,7 @@ bool runUpdate(Connection &c, const Update &up, ExecResult &out, SqlError &error
     for (const Assignment &a : up.assignments) {
         const AttributeDef *def = db->schema.findClassAttribute(cls->id, a.attribute.text);
         if (!def) {
-            return fail(error, Status::INVALID_PROPERTY, a.attribute.at,
-                        "class " + cls->name + " has no attribute " + a.attribute.text);
+            return noAttribute(error, db->schema, *cls, a.attribute);
         }
         Prepared p{def->id, Value(), a.attribute.at};
         if (!literalToValue(a.value, def->type, p.value, error)) return false;
@@ -868,8 +873,7 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
     for (const IndexKey &k : ci.keys) {
         const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.attribute.text);
         if (!def) {
-            return fail(error, Status::INVALID_PROPERTY, k.attribute.at,
-                        "class " + cls->name + " has no attribute " + k.attribute.text);
+            return noAttribute(error, db->schema, *cls, k.attribute);
         }
         IndexCriterionDef crit;
         crit.attribute = def->id;

@@ -198,6 +198,9 @@ TEST_F(SqlExecutor, ClassesWithSuperclassesRelationshipsAndIndexes) {
     EXPECT_EQ(refuse("CREATE CLASS Pupil (tutor RELATIONSHIP TO Teacher INVERSE pupils)").status,
               bv::Status::CLASSWITHINSTANCES);
     EXPECT_FALSE(schema.findClass("Pupil"));
+    SqlError e = refuse("UPDATE Student SET mentor = 1");
+    EXPECT_EQ(e.status, bv::Status::INVALID_PROPERTY);
+    EXPECT_EQ(e.message, "mentor is a relationship of class Student, not an attribute");
     // Two relationships of one class that are each other's inverse.
     run("CREATE CLASS Node (next RELATIONSHIP TO Node CARDINALITY ONE INVERSE prev,"
         " prev RELATIONSHIP TO Node CARDINALITY ONE INVERSE next)");

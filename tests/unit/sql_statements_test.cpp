@@ -87,6 +87,22 @@ TEST_F(SqlStatements, AQueryStandsBeforeItsFirstRowAndEndsWithEndOfStream) {
     EXPECT_EQ(BvSQLNextRow(statement_), BRENVIK_ENDOFSTREAM);
 }
 
+TEST_F(SqlStatements, ResultsAreMadeWhenTheStatementRuns) {
+    query("SELECT count FROM Item WHERE name = 'first'");
+    int32_t other = 0;
+    ASSERT_EQ(BvSQLAllocStmt(&other), BRENVIK_SUCCESS);
+    ASSERT_EQ(BvSQLExecDirect(other, "UPDATE Item SET count = 99"), BRENVIK_SUCCESS);
+    ASSERT_EQ(BvSQLExecDirect(other, "DELETE FROM Item"), BRENVIK_SUCCESS);
+    ASSERT_EQ(BvSQLNextRow(statement_), BRENVIK2_SUCCESS);
+    int32_t type = 0, count = 0;
+    ASSERT_EQ(BvSQLGetRowValue(statement_, 1, &type, &count, nullptr), BRENVIK_SUCCESS);
+    EXPECT_EQ(count, 3);
+    // Stepping needs no transaction.
+    ASSERT_TRUE(bv::abortTransaction(*connection_).ok());
+    EXPECT_EQ(BvSQLNextRow(statement_), BRENVIK_ENDOFSTREAM);
+    EXPECT_EQ(BvSQLExecDirect(statement_, "SELECT * FROM Item"), BRENVIK_NOTRANORVERSION);
+}
+
 TEST_F(SqlStatements, ColumnInformationFromOneAndNeverPastTheBuffer) {
     query("SELECT OID, name, weight FROM Item");
     struct Case {
