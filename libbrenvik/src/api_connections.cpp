@@ -27,6 +27,7 @@ extern "C" BV_API BvStatus BvAllocateConnection(int32_t *connection) {
 extern "C" BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const char *database,
                                              const char *user, const char *password) {
     return bv::guard(kNumbering, [&]() -> bv::Outcome {
+        if (!host || !database) return bv::failure(bv::Status::NULLPOINTER, "a host and a database name are needed");
         return bv::connectDatabase(connection, host, database, user, password);
     });
 }
