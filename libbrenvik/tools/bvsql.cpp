@@ -130,10 +130,12 @@ std::string cellText(int32_t statement, uint32_t column) {
 bool printRows(int32_t statement) {
     std::vector<std::string> names;
     for (uint32_t column = 1;; ++column) {
-        char name[256] = {0};
-        uint32_t length = sizeof name;
-        if (!(BvSQLGetColumnInfo(statement, column, nullptr, name, &length) & 1)) break;
-        names.emplace_back(name);
+        uint32_t length = 0;
+        if (!(BvSQLGetColumnInfo(statement, column, nullptr, nullptr, &length) & 1)) break;
+        std::vector<char> name(length + 1, '\0');
+        length = static_cast<uint32_t>(name.size());
+        if (!(BvSQLGetColumnInfo(statement, column, nullptr, name.data(), &length) & 1)) break;
+        names.emplace_back(name.data());
     }
     if (names.empty()) return true;  // not a query
     std::vector<std::vector<std::string>> rows;
