@@ -479,8 +479,9 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  *                     connection's next commit or its free.
  * A bad prefix fails before anything is written; the transaction stays open.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
- * prefix); BRENVIK_SYSTEMERROR (the file could not be written: the transaction stays open, the
- * file holds its previous state). */
+ * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
+ * BRENVIK_SYSTEMERROR (the file could not be written: the transaction stays open, the file holds
+ * its previous state). */
 BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
