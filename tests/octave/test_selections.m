@@ -126,7 +126,7 @@ numbered = {
   @BvSQLGetSelectionName,          {999},    'BRENVIK_INVALSELECTION'
   @BvOpenSelectionStream,          {999},    'BRENVIK_INVALSELECTION'
   @BvSQLOpenSelectionStream,       {999},    'BRENVIK_INVALSELECTION'
-  @BvSQLOpenStream,                {999},    'BRENVIK_INVALRELMODIF5'
+  @BvSQLOpenStream,                {999},    'BRENVIK_INVALSELECTION'
 };
 for k = 1:rows (numbered)
   result = bv_call (2, numbered{k, 1}, numbered{k, 2}{:});

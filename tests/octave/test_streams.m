@@ -100,11 +100,16 @@ bv_expect_equal ({status, object}, {'BRENVIK_NOCURRENTCONNECTION', 0}, 'a failed
 bv_expect_equal ({status, property, flag}, {'BRENVIK_NOCURRENTCONNECTION', 0, 0}, 'a failed property step');
 BvCloseStream (1);
 bv_expect_equal (ans, 'BRENVIK_NOCURRENTCONNECTION', 'a bare close fills ans');
-% The SQL opener of numbering 1 names the library's numbering-2 code by numbering 1.
-[status1, stream1] = BvSQLOpenStream (1);
-[status2, stream2] = BvSQLOpenSelectionStream (1);
-bv_expect_equal ({status1, status2}, {'BRENVIK_NESTEDTRANS', 'BRENVIK_NOCURRENTCONNECTION'}, ...
-                 'BvSQLOpenStream names statuses by numbering 1, BvSQLOpenSelectionStream by numbering 2');
+% The SQL opener of numbering 1 carries the library's numbering-2 code over to its own numbering:
+% both modules name the same failure alike, each line showing the code of its numbering.
+out1 = evalc ('[status1, stream1] = BvSQLOpenStream (1);');
+out2 = evalc ('[status2, stream2] = BvSQLOpenSelectionStream (1);');
+bv_expect_equal ({status1, status2}, {'BRENVIK_NOCURRENTCONNECTION', 'BRENVIK_NOCURRENTCONNECTION'}, ...
+                 'BvSQLOpenStream and BvSQLOpenSelectionStream name the failure alike');
+bv_expect_prefix (out1, sprintf ('BvSQL_OpenSelectionStream (1) returned (0x0%x)!', 0x085a841a), ...
+                  'BvSQLOpenStream shows the numbering-1 code');
+bv_expect_prefix (out2, sprintf ('BvSQL_OpenSelectionStream (1) returned (0x0%x)!', 0x085a840a), ...
+                  'BvSQLOpenSelectionStream shows the numbering-2 code');
 bv_expect_equal ({stream1, stream2}, {0, 0}, 'both give a handle that names nothing');
 
 % The fixture: persons with two entry points, employees with their own, friends and a boss.

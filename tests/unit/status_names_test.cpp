@@ -77,3 +77,15 @@ TEST(StatusNames, KnownCodePrintsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusNames, RenumberCarriesACodeOverToTheOtherNumbering) {
+    EXPECT_EQ(BrenvikRenumber(BRENVIK2_NOCURRENTCONNECTION, 2, 1), BRENVIK_NOCURRENTCONNECTION);
+    EXPECT_EQ(BrenvikRenumber(BRENVIK_INVALOP, 1, 2), BRENVIK2_INVALOP);
+    EXPECT_EQ(BrenvikRenumber(BRENVIK2_SUCCESS, 2, 1), BRENVIK_SUCCESS);
+    EXPECT_EQ(BrenvikRenumber(BRENVIK2_INVALID_LABEL, 2, 2), BRENVIK2_INVALID_LABEL);
+    EXPECT_EQ(BrenvikRenumber(0x12345678, 2, 1), 0x12345678);  // in no table: unchanged
+}
+
+}  // namespace

@@ -29,6 +29,13 @@ const char *BrenvikStatusName(int32_t status, int numbering) {
     return nullptr;
 }
 
+int32_t BrenvikRenumber(int32_t status, int from, int to) {
+    for (const StatusEntry &entry : kStatuses)
+        if ((from == 2 ? entry.code2 : entry.code1) == status)
+            return to == 2 ? entry.code2 : entry.code1;
+    return status;
+}
+
 const char *BrenvikStatus2String(int32_t status) {
     if (const char *name = BrenvikStatusName(status, BRENVIK_NUMBERING)) return name;
     std::printf("BrenvikStatus2String (0x0%x)!\n%s -> %s\n", static_cast<unsigned>(status),

@@ -3,6 +3,7 @@
 // Library: BvOpenSelectionStream (name), Bv_OpenSelectionStream (number).
 // Built with BRENVIK_SQL_FORM as BvSQLOpenSelectionStream (numbering 2) and BvSQLOpenStream
 // (numbering 1), both calling BvSQLOpenSelectionStream and BvSQL_OpenSelectionStream.
+#include "BrenvikStatus.h"
 #include "BrenvikStreamFrame.h"
 
 namespace {
@@ -17,14 +18,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikReadSelection(prhs[0], "The input argument must be a number or a string.");
 
     int32_t stream = 0;
-    BvStatus status;
-    if (selection.isName()) {
-        status = BRENVIK_NAME_FORM(OpenSelectionStream)(&stream, selection.name);
+    BvStatus status = selection.isName()
+                          ? BRENVIK_NAME_FORM(OpenSelectionStream)(&stream, selection.name)
+                          : BRENVIK_NUMBER_FORM(OpenSelectionStream)(&stream, selection.number);
+#ifdef BRENVIK_SQL_FORM
+    // The library answers the SQL opener in numbering 2; BvSQLOpenStream names statuses in
+    // numbering 1, so its code is carried over to that numbering before it is shown or named.
+    status = BrenvikRenumber(status, 2, BRENVIK_NUMBERING);
+#endif
+    if (selection.isName())
         BrenvikDiagnose(status, kByName, selection.name);
-    } else {
-        status = BRENVIK_NUMBER_FORM(OpenSelectionStream)(&stream, selection.number);
+    else
         BrenvikDiagnose(status, kByNumber, selection.number);
-    }
 
     BrenvikStreamResults(plhs, status, stream);
 }
