@@ -11,9 +11,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 3, "The status and 2 other results are returned.");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikNameOrNumber attribute = BrenvikReadNameOrNumber(
-        prhs[1], "Second argument must be a number or a string.", "AttributeName");
-    uint32_t attributeId = attribute.isName() ? 0 : BrenvikUnsignedForm(attribute.number);
+    BrenvikAttributeArg attribute =
+        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
 
     BrenvikCountPlace count = BrenvikReadCountPlace(prhs[3], "Fourth argument must be a number >= 0.");
@@ -25,7 +24,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BvStatus status =
         attribute.isName()
             ? BvGetListElements(object, attribute.name, type, &bufList, countPlace, offset)
-            : Bv_GetListElements(object, attributeId, type, &bufList, countPlace, offset);
+            : Bv_GetListElements(object, attribute.id, type, &bufList, countPlace, offset);
     const char *listMarker = BrenvikMarker(bufList, "bufList");
     if (attribute.isName())
         BrenvikDiagnose(status, "BvGetListElements (%d,%s,%d,%s,%d, %d) (0x0%x)!\n%s\n",
@@ -33,7 +32,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                         static_cast<int>(count.value), offset);
     else
         BrenvikDiagnose(status, "Bv_GetListElements (%d,%d,%d,%s,%d, %d) (0x0%x)!\n%s\n",
-                        static_cast<int>(object), static_cast<int>(attributeId), type, listMarker,
+                        static_cast<int>(object), static_cast<int>(attribute.id), type, listMarker,
                         static_cast<int>(count.value), offset);
 
     BrenvikStatusResult(plhs, status);

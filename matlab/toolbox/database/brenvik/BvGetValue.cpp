@@ -42,9 +42,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 6, "The status and up to 5 other results are returned");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikNameOrNumber attribute = BrenvikReadNameOrNumber(
-        prhs[1], "Second argument must be a number or a string.", "AttributeName");
-    uint32_t attributeId = attribute.isName() ? 0 : BrenvikUnsignedForm(attribute.number);
+    BrenvikAttributeArg attribute =
+        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
 
     BrenvikWantedType wanted =
         BrenvikReadWantedType(prhs[2], "Third argument must be a number or a string.");
@@ -86,7 +85,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BvStatus status =
         attribute.isName()
             ? BvGetValue(object, attribute.name, typePlace, value, rankPlace, sizePlace, defaultPlace)
-            : Bv_GetValue(object, attributeId, typePlace, value, rankPlace, sizePlace, defaultPlace);
+            : Bv_GetValue(object, attribute.id, typePlace, value, rankPlace, sizePlace, defaultPlace);
     const char *typeMarker = BrenvikMarker(typePlace, "&type");
     const char *valueMarker = BrenvikMarker(value, "&value");
     const char *rankMarker = BrenvikMarker(rankPlace, "&rank");
@@ -98,7 +97,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                         rankMarker, sizeMarker, defaultMarker);
     else
         BrenvikDiagnose(status, "Bv_GetValue (%d,%d,%s,%s,%s,%s,%s) (0x0%x)!\n%s\n",
-                        static_cast<int>(object), static_cast<int>(attributeId), typeMarker,
+                        static_cast<int>(object), static_cast<int>(attribute.id), typeMarker,
                         valueMarker, rankMarker, sizeMarker, defaultMarker);
 
     // "Not Specified": the call succeeded, but the value asked for had no place to go.

@@ -11,9 +11,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 1, "Only the status is returned");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikNameOrNumber attribute = BrenvikReadNameOrNumber(
-        prhs[1], "Second argument must be a number or a string.", "AttributeName");
-    uint32_t attributeId = attribute.isName() ? 0 : BrenvikUnsignedForm(attribute.number);
+    BrenvikAttributeArg attribute =
+        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
     std::size_t elements = 0;
     const double *list = BrenvikReadRealArray(
@@ -28,7 +27,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BvStatus status =
         attribute.isName()
             ? BvSetListElements(object, attribute.name, type, list, count, offset, flagWord)
-            : Bv_SetListElements(object, attributeId, type, list, count, offset, flagWord);
+            : Bv_SetListElements(object, attribute.id, type, list, count, offset, flagWord);
     const char *flagText = flag ? "TRUE" : "FALSE";
     if (attribute.isName())
         BrenvikDiagnose(status, "BvSetListElements (%d,%s,%d,list,%d, %d, %s) (0x0%x)!\n%s\n",
@@ -36,7 +35,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                         offset, flagText);
     else
         BrenvikDiagnose(status, "Bv_SetListElements (%d,%d,%d,list,%d, %d, %s) (0x0%x)!\n%s\n",
-                        static_cast<int>(object), static_cast<int>(attributeId), type,
+                        static_cast<int>(object), static_cast<int>(attribute.id), type,
                         static_cast<int>(count), offset, flagText);
 
     BrenvikStatusResult(plhs, status);

@@ -44,9 +44,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs >= 4, countMessage);
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikNameOrNumber attribute = BrenvikReadNameOrNumber(
-        prhs[1], "Second argument must be a number or a string.", "AttributeName");
-    uint32_t attributeId = attribute.isName() ? 0 : BrenvikUnsignedForm(attribute.number);
+    BrenvikAttributeArg attribute =
+        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
 
     uint32_t rank = nrhs == 4 ? 0 : BrenvikReadUnsigned(prhs[4], "Fifth argument must be a number.");
@@ -110,14 +109,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         status = rank == 0 ? BvSetValue(object, attribute.name, type, value, 0)
                            : BvSetValue(object, attribute.name, type, value, 1, dimensions[0]);
     else
-        status = rank == 0 ? Bv_SetValue(object, attributeId, type, value, 0)
-                           : Bv_SetValue(object, attributeId, type, value, 1, dimensions[0]);
+        status = rank == 0 ? Bv_SetValue(object, attribute.id, type, value, 0)
+                           : Bv_SetValue(object, attribute.id, type, value, 1, dimensions[0]);
     if (attribute.isName())
         BrenvikDiagnose(status, "BvSetValue (%d,%s,%d,value,%d) (0x0%x)!\n%s\n",
                         static_cast<int>(object), attribute.name, type, static_cast<int>(rank));
     else
         BrenvikDiagnose(status, "Bv_SetValue (%d,%d,%d,value,%d) (0x0%x)!\n%s\n",
-                        static_cast<int>(object), static_cast<int>(attributeId), type,
+                        static_cast<int>(object), static_cast<int>(attribute.id), type,
                         static_cast<int>(rank));
 
     BrenvikStatusResult(plhs, status);
