@@ -69,7 +69,7 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
                                std::to_string(bytes.size()) + " bytes, the place holds " +
                                std::to_string(room));
         }
-        std::memcpy(value, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(value, bytes.data(), bytes.size());
     }
     if (type) *type = delivered.type();
     if (rank) *rank = isListType(delivered.type()) ? 1u : 0u;
