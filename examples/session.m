@@ -1,5 +1,5 @@
 % An example session with the Brenvik toolbox against the embedded database "inventory"
-% (tools/demo makes it from inventory.sql and runs this script).
+% (tools/example makes it from inventory.sql and runs this script).
 
 % Connect, and make the connection current: every further command works on it.
 [status, connection] = BvAllocateConnection ();

@@ -89,3 +89,15 @@ TEST(StatusNames, RenumberCarriesACodeOverToTheOtherNumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusNames, EveryNameMapsBackToItsOwnCodeInEachNumbering) {
+#define CHECK_ENTRY(name, m1, m2, sev)                                                  \
+    EXPECT_STREQ(BrenvikStatusName(BRENVIK_STATUS_CODE(m1, sev), 1), "BRENVIK_" #name); \
+    EXPECT_STREQ(BrenvikStatusName(BRENVIK_STATUS_CODE(m2, sev), 2), "BRENVIK_" #name);
+    BRENVIK_STATUS_TABLE(CHECK_ENTRY)
+#undef CHECK_ENTRY
+}
+
+}  // namespace
