@@ -7,8 +7,9 @@ status = BvConnectDatabase (connection, 'localhost', 'inventory');
 printf ('connect: %s\n', status);
 BvSetCurrentConnection (connection);
 
-% Read every part: its attributes by name, its values by type.
+% Read every part: an attribute by its identifier from the schema, the others by name.
 BvStartTransaction (0);
+[status, weightAttribute] = BvGetAttribute ('weight');
 [status, stream] = BvOpenInstancesStream ('Part', 0);
 printf ('\n%-6s %8s %6s  %-27s %s\n', 'part', 'weight', 'stock', 'checked', 'sizes');
 while true
@@ -17,7 +18,7 @@ while true
     break;   % BRENVIK_ENDOFSTREAM after the last part
   end
   [~, ~, name] = BvGetValue (part, 'name', 'BV_STRING', 1, 0, 64, 0);
-  [~, ~, weight] = BvGetValue (part, 'weight', 'BV_DOUBLE', 1, 0, 0, 0);
+  [~, ~, weight] = BvGetValue (part, weightAttribute, 'BV_DOUBLE', 1, 0, 0, 0);
   [~, ~, stock] = BvGetValue (part, 'stock', 'BV_INTEGER', 1, 0, 0, 0);
   [~, ~, checked] = BvGetValue (part, 'checked', 'BV_TIMESTAMP', 1, 0, 0, 0);
   [~, sizes] = BvGetListElements (part, 'sizes', 'BV_DOUBLE_LIST', 16, 'BV_BEGIN_OFFSET');
