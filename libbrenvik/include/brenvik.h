@@ -849,8 +849,9 @@ BV_API BvStatus Bv_OpenSuccessorsStream(int32_t *stream, uint32_t object,
  * successor over a relationship, in identifier order.
  *   stream    out  the new stream's handle (an object stream)
  *   object    in   a data object
- *   relationshipName / relationshipId  in  a relationship (schema-wide name: "name" or
- *                  "Class.name")
+ *   relationshipName / relationshipId  in  a relationship; a name is looked up as for
+ *                  BvGetPredecessors (among those that lead to the object's class, else
+ *                  schema-wide: "name" or "Class.name")
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_OBJECTNOTFOUND;
  * BRENVIK_METASCHEMAOBJECT; BRENVIK_NOSUCHREL; BRENVIK_AMBIGUOUS_IDENTIFIER. */
 BV_API BvStatus BvOpenPredecessorsStream(int32_t *stream, uint32_t object,

@@ -209,6 +209,30 @@ TEST_F(StreamsApiTest, EntryPointsAndInstancesBySubclassNumber) {
     EXPECT_EQ(stream, kUnset);
 }
 
+TEST_F(StreamsApiTest, PredecessorsStreamFindsTheRelationshipAsTheListDoes) {
+    // Two classes with a relationship of the same name: the one that leads to the object wins.
+    sql("CREATE CLASS Crew (tag STRING, mates RELATIONSHIP TO Crew)");
+    sql("CREATE CLASS Team (tag STRING, mates RELATIONSHIP TO Team)");
+    sql("INSERT INTO Crew (tag) VALUES ('x'), ('y')");
+    const std::vector<uint32_t> crew = objects(&BvOpenInstancesStream, "Crew", 0);
+    ASSERT_EQ(crew.size(), 2u);
+    ASSERT_EQ(BvAddSuccessor(crew[0], "mates", crew[1], BV_APPEND, 0), BRENVIK_SUCCESS)
+        << BvError();
+    uint32_t count = 0;
+    ASSERT_EQ(BvGetPredecessors(&count, nullptr, crew[1], "mates"), BRENVIK_SUCCESS) << BvError();
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(objects(&BvOpenPredecessorsStream, crew[1], "mates"),
+              (std::vector<uint32_t>{crew[0]}));
+    EXPECT_EQ(objects(&BvOpenPredecessorsStream, crew[1], "Team.mates"),
+              (std::vector<uint32_t>{}))
+        << "a qualified name is taken as it is";
+    int32_t stream = kUnset;
+    EXPECT_EQ(BvOpenPredecessorsStream(&stream, parts_[0], "mates"), BRENVIK_AMBIGUOUS_IDENTIFIER)
+        << "no relationship of that name leads to a part";
+    EXPECT_EQ(BvOpenPredecessorsStream(&stream, 99999, "mates"), BRENVIK_OBJECTNOTFOUND);
+    EXPECT_EQ(stream, kUnset);
+}
+
 TEST_F(StreamsApiTest, FreeingTheConnectionReleasesItsStreamsAndSelections) {
     ASSERT_EQ(BvCommitTransaction(nullptr, nullptr), BRENVIK_SUCCESS) << BvError();
     ASSERT_EQ(BvStartTransaction(0), BRENVIK_SUCCESS) << BvError();
