@@ -57,3 +57,20 @@ BrenvikIsChar (14);
 bv_expect_equal (ans, 1, 'IsChar fills ans');
 BrenvikString2Type ('BV_DOUBLE');
 bv_expect_equal (ans, 18, 'String2Type fills ans');
+BrenvikIsNumeric (18);
+bv_expect_equal (ans, 1, 'IsNumeric fills ans');
+
+% The type helpers call nothing in the client library and carry no status routine (which would
+% ask BvError); a module that returns a status does both.
+function names = library_imports (module)
+  [status, out] = system (sprintf ('nm -D --undefined-only "%s/%s.mex"', getenv ('BRENVIK_TOOLBOX'), module));
+  if status != 0
+    error ('nm failed on %s: %s', module, out);
+  end
+  names = regexp (out, '\<Bv\w*', 'match');
+end
+for module = {'BrenvikIsChar', 'BrenvikIsNumeric', 'BrenvikString2Type'}
+  names = library_imports (module{1});
+  bv_expect (isempty (names), sprintf ('%s imports %s', module{1}, strjoin (names, ' ')));
+end
+bv_expect (any (strcmp (library_imports ('BvFreeConnection'), 'BvError')), 'a status module asks BvError');

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "BrenvikStatus.h"
-
 void BrenvikRequire(bool condition, const char *message) {
     if (!condition) mexErrMsgTxt(message);
 }
@@ -55,10 +53,6 @@ BrenvikNameOrNumber BrenvikReadNameOrNumber(const mxArray *array, const char *me
     if (BrenvikIsNumberArg(array)) return {nullptr, BrenvikScalar(array)};
     BrenvikRequire(BrenvikIsTextArg(array), message);
     return {BrenvikCopyText(array, word), 0.0};
-}
-
-void BrenvikStatusResult(mxArray *plhs[], BvStatus status) {
-    plhs[0] = mxCreateString(BrenvikStatus2String(status));
 }
 
 mxArray *BrenvikSignedResult(int32_t value) {

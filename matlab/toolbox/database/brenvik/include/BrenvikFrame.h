@@ -19,6 +19,7 @@
 #include "mex.h"
 
 #include "BrenvikNumber.h"
+#include "BrenvikStatus.h"
 #include "brenvik.h"
 
 // ---- counts and kinds
@@ -74,8 +75,11 @@ inline const char *BrenvikMarker(const void *place, const char *word) {
 
 // ---- results
 
-// Slot 1 gets the status name, also when no result was asked for.
-void BrenvikStatusResult(mxArray *plhs[], BvStatus status);
+// Slot 1 gets the status name, also when no result was asked for. Inline, so that only the
+// modules that return a status carry the status table (the type helpers carry none).
+inline void BrenvikStatusResult(mxArray *plhs[], BvStatus status) {
+    plhs[0] = mxCreateString(BrenvikStatus2String(status));
+}
 
 mxArray *BrenvikSignedResult(int32_t value);
 mxArray *BrenvikUnsignedResult(uint32_t value);
