@@ -1,10 +1,28 @@
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "BrenvikTypeTable.h"
 #include "BrenvikTypes.h"
+
+namespace {
+std::string commandWindow;  // what BrenvikType2String printed
+}
+
+// Stands in for the host's command window.
+extern "C" int mexPrintf(const char *format, ...) {
+    char line[256];
+    va_list values;
+    va_start(values, format);
+    int length = std::vsnprintf(line, sizeof line, format, values);
+    va_end(values);
+    commandWindow += line;
+    return length;
+}
 
 namespace {
 
@@ -31,6 +49,22 @@ TEST(TypeTable, UnnamedCodesHaveNoName) {
     const int32_t unnamed[] = {-1, 2, 3, 12, 13, 17, 21, 25, 28, 29, 32, 33, 36, 37, 41,
                                45, 49, 52, 53, 56, 57, 60, 61, 63, 1000, INT32_MIN};
     for (int32_t code : unnamed) EXPECT_EQ(BrenvikTypeName(code), nullptr) << code;
+}
+
+TEST(TypeTable, CodeToNameNamesEveryNamedCodeSilently) {
+    commandWindow.clear();
+    for (const BrenvikTypeEntry &entry : kBrenvikTypes)
+        EXPECT_STREQ(BrenvikType2String(entry.code), entry.name) << entry.code;
+    EXPECT_EQ(commandWindow, "");
+}
+
+TEST(TypeTable, CodeToNamePrintsALineForACodeWithoutName) {
+    const int32_t unnamed[] = {2, 61, -1, 63, 1000, INT32_MIN, INT32_MAX};
+    for (int32_t code : unnamed) {
+        commandWindow.clear();
+        EXPECT_STREQ(BrenvikType2String(code), "UNKNOWN_TYPE") << code;
+        EXPECT_EQ(commandWindow, "BrenvikType2String (" + std::to_string(code) + ")!\n");
+    }
 }
 
 TEST(TypeTable, ClassesMatchTheTable) {

@@ -11,11 +11,25 @@ int32_t BrenvikString2Type(const char *name) {
     return -1;
 }
 
+namespace {
+// The names indexed by code, 0 to 62, made from the lookup table; null where a code has none.
+struct TypeNamesByCode {
+    const char *names[63];
+};
+
+constexpr TypeNamesByCode typeNamesByCode() {
+    TypeNamesByCode table{};
+    for (const BrenvikTypeEntry &entry : kBrenvikTypes) table.names[entry.code] = entry.name;
+    return table;
+}
+
+constexpr TypeNamesByCode kTypeNamesByCode = typeNamesByCode();
+}  // namespace
+
 const char *BrenvikTypeName(int32_t type) {
-    if (type < 0 || type > 62) return nullptr;
-    for (const BrenvikTypeEntry &entry : kBrenvikTypes)
-        if (entry.code == type) return entry.name;
-    return nullptr;
+    // Seen as unsigned, every negative code lies above 62.
+    if (static_cast<uint32_t>(type) > 62) return nullptr;
+    return kTypeNamesByCode.names[type];
 }
 
 #ifdef BRENVIK_STRING2TYPE_COMMAND
