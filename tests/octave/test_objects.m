@@ -161,6 +161,12 @@ bv_expect_equal (ans, 'BRENVIK_SUCCESS', 'print into the default file');
 text = fileread (fullfile (work, 'tmp123'));
 bv_expect (! isempty (strfind (text, sprintf ('Object %d of class Employee', first))), 'the default file holds the printout');
 bv_expect (! isempty (strfind (text, 'salary (BV_DOUBLE)')), 'own and inherited attributes are printed');
+bv_expect_equal (BvPrint (first + 1), 'BRENVIK_SUCCESS', 'print a second object into the default file');
+text = fileread (fullfile (work, 'tmp123'));
+earlier = strfind (text, sprintf ('Object %d of class Employee', first));
+later = strfind (text, sprintf ('Object %d of class Employee', first + 1));
+bv_expect (isscalar (earlier) && isscalar (later) && earlier < later, ...
+           ['the default file keeps both printouts, the earlier first: ' text]);
 before = fileread (file);
 out = bv_output (@() BvPrint (personClass, file));
 bv_expect_prefix (out, sprintf ('BvPrint (%d, ', personClass), 'printing a class fails with a line');
