@@ -30,6 +30,7 @@ calls = {
   @() BvSetConnectionOption ('1', 1, 1),              'First argument must be numberic.'
   @() BvSetConnectionOption (1, {1}, 1),              'Second argument must be number or string.'
   @() BvSetConnectionOption (1, 'BV_LOCK_WAIT_TIME', {1}), 'Third argument must be number or string.'
+  @() BvSetConnectionOption (1, 1, {1}),              'Third argument must be number or string.'
   @() BvStartTransaction (),                          'One input argument required.'
   @() bv_call (2, @BvStartTransaction, 1),            'Only the latest status is returned'
   @() BvStartTransaction ('1'),                       'The input argument must be numeric.'
@@ -87,13 +88,51 @@ bv_expect (isempty (out), ['a valid option prints nothing: ' out]);
 out = bv_output (@() BvSetConnectionOption (handle, 'BV_NO_SUCH_OPTION', 5));
 bv_expect_prefix (out, sprintf ('BvSetConnectionOption (%d,-1,5) (0x0', handle), 'unknown option line');
 
+% Failed calls with no connection current: {call, status name, its line up to the status}.
+failed = {
+  @() BvSetCurrentConnection (3.7),                'BRENVIK_INVALCONNECTION',     'BvSetCurrentConnection (3) (0x0'
+  @() BvDisconnectDatabase (-3.7),                 'BRENVIK_INVALCONNECTION',     'BvDisconnectDatabase (-3) (0x0'
+  @() BvFreeConnection (987654),                   'BRENVIK_INVALCONNECTION',     'BvFreeConnection (987654) (0x0'
+  @() BvConnectDatabase (handle, '', 'db'),        'BRENVIK_NOSUCHHOST',          sprintf('BvConnectDatabase (%d,,db,NULL,NULL) (0x0', handle)
+  @() BvConnectDatabase (handle, 'localhost', ''), 'BRENVIK_EMPTYSTRING',         sprintf('BvConnectDatabase (%d,localhost,,NULL,NULL) (0x0', handle)
+  @() BvStartTransaction (int8 (7)),               'BRENVIK_NOCURRENTCONNECTION', 'BvStartTransaction (7) (0x0'
+  @() BvAbortTransaction (),                       'BRENVIK_NOCURRENTCONNECTION', 'BvAbortTransaction () (0x0'
+  @() BvStartVersionAccess ('v_1'),                'BRENVIK_NOCURRENTCONNECTION', 'BvStartVersionAccess (v_1) returned (0x0'
+  @() BvStartVersionAccess ({'v_1'}),              'BRENVIK_NOCURRENTCONNECTION', 'BvStartVersionAccess (NULL) returned (0x0'
+  @() BvEndVersionAccess (),                       'BRENVIK_NOCURRENTCONNECTION', 'BvEndVersionAccess () returned (0x0'
+};
+for k = 1:rows (failed)
+  fn = failed{k, 1};
+  out = evalc ('status = fn ();');
+  bv_expect_equal (status, failed{k, 2}, sprintf ('failed call %d status', k));
+  bv_expect_prefix (out, failed{k, 3}, sprintf ('failed call %d line', k));
+end
+out = evalc ('BvFreeConnection (987654);');
+bv_expect_equal (out, sprintf ('BvFreeConnection (987654) (0x085a81f2)!\nno connection with handle 987654\n'), ...
+                 'the whole line: status in hex, the library text on a line of its own');
+
+% A bare statement leaves the status name in ans.
+BvNoCurrentConnection ();
+bv_expect_equal (ans, 'BRENVIK_SUCCESS', 'NoCurrentConnection fills ans');
+BvSetCurrentConnection (987654);
+bv_expect_equal (ans, 'BRENVIK_INVALCONNECTION', 'SetCurrentConnection fills ans');
+BvAllocateConnection ();
+bv_expect_equal (ans, 'BRENVIK_SUCCESS', 'AllocateConnection fills ans with the status');
+
 % Option arguments reach the library as the names say: a refused value shows them in the line.
 options = {
   0,                         'BV_DATA_READONLY',     '0,-1'
   2.9,                       'BV_DATA_READONLY',     '2,1'
   'BV_LOCK_WAIT_TIME',       '2.5',                  '1,2'
+  'BV_LOCK_WAIT_TIME',       '250',                  '1,250'
+  'BV_LOCK_WAIT_TIME',       'soon',                 '1,0'
+  'BV_LOCK_WAIT_TIME',       'BV_WAIT_FOREVER',      '1,-1'
   1,                         'BV_NO_WAIT',           '1,0'
+  'BV_SERVER_EXECUTION_PRIORITY', 'BV_MAX_SERVER_EXECUTION_PRIORITY', '0,3'
+  'BV_DATA_ACCESS_MODE',     'BV_DATA_DEFINITION',   '2,2'
   'BV_LOCKING_POLICY',       'BV_ACCESS_FOR_UPDATE', '3,1'
+  'BV_LOCK_WAIT',            7,                      '-1,7'
+  -3.7,                      -2.5,                   '-3,-2'
 };
 for k = 1:rows (options)
   out = bv_output (@() BvSetConnectionOption (-5, options{k, 1}, options{k, 2}));
