@@ -160,6 +160,28 @@ end
 bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [4 5 6 7], 1, 2), 'BRENVIK_SUCCESS', 'a shorter dimension');
 [~, ~, value, size] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 64, 0);
 bv_expect_equal ({value, size}, {[4 5], 16}, 'only the first dimension''s elements are written');
+% A place shorter than the value: the row covers no more than the place holds.
+[status, ~, value, size] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 12, 0);
+bv_expect_equal ({status, value, size}, {'BRENVIK_ARRAYTOOSMALL', 0, 16}, 'a row within a 12-byte place');
+[status, ~, value, size] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 7, 0);
+bv_expect_equal ({status, value, size}, {'BRENVIK_ARRAYTOOSMALL', zeros(1, 0), 16}, 'no element fits 7 bytes');
+% A dimension is read as a number whatever its kind: {dimension, the list afterwards}.
+dimensions = {
+  true,     1
+  int8(2),  [1 2]
+  {3},      zeros(1, 0)
+  '',       zeros(1, 0)
+};
+for k = 1:rows (dimensions)
+  bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [1 2 3], 1, dimensions{k, 1}), ...
+                   'BRENVIK_SUCCESS', sprintf ('dimension %d', k));
+  [~, ~, value] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 64, 0);
+  bv_expect_equal (value, dimensions{k, 2}, sprintf ('elements written with dimension %d', k));
+end
+bv_expect_error (@() BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [1 2 3], 1, '3'), ...
+                 'The first dimension exceeds the number of elements of the fourth argument.', ...
+                 'a text dimension is its character''s code');
+bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [4 5], 1, 2), 'BRENVIK_SUCCESS', 'the list again');
 bv_expect_equal (BvSetValue (obj, 'integers', 'BV_DOUBLE_LIST', [1 2 3], 1, 3), 'BRENVIK_SUCCESS', 'a list of another type');
 [~, ~, value] = BvGetValue (obj, 'integers', 'BV_INTEGER_LIST', 1, 0, 64, 0);
 bv_expect_equal (value, [1 2 3], 'doubles converted to integers');

@@ -99,6 +99,12 @@ int32_t BrenvikReadTypeArg(const mxArray *array, const char *message) {
     return static_cast<int32_t>(BrenvikUnsignedForm(type.number));
 }
 
+double BrenvikAnyScalar(const mxArray *array) {
+    bool holdsNumbers = mxIsNumeric(array) || mxIsChar(array) || mxIsLogical(array);
+    if (!holdsNumbers || mxGetNumberOfElements(array) == 0) return 0.0;
+    return mxGetScalar(array);
+}
+
 const double *BrenvikReadRealArray(const mxArray *array, const char *message, std::size_t *count) {
     BrenvikRequire(BrenvikIsNumberArg(array) && !mxIsComplex(array), message);
     BrenvikRequire(!mxIsSparse(array), "The fourth argument must be a full array.");

@@ -53,8 +53,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                    countMessage);
     uint32_t dimensions[kRankMax] = {};
     for (uint32_t j = 0; j < rank; ++j)
-        if (BrenvikIsNumberArg(prhs[5 + j]))
-            dimensions[j] = BrenvikUnsignedForm(BrenvikScalar(prhs[5 + j]));
+        dimensions[j] = BrenvikUnsignedForm(BrenvikAnyScalar(prhs[5 + j]));
 
     // The value: a number in a variable of the type's width, the array's doubles, the text, or a
     // timestamp record; null for a type without a conversion.

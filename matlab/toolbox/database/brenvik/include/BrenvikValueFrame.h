@@ -48,6 +48,11 @@ BrenvikAttributeArg BrenvikReadAttributeArg(const mxArray *array, const char *me
 // ("TypeName") through BrenvikString2Type (-1 for a text that names no type).
 int32_t BrenvikReadTypeArg(const mxArray *array, const char *message);
 
+// The first element of an array of any kind as a number, for the arguments read with no test of
+// their kind: a number, a character's code, a logical's 0 or 1; 0 for an empty array and for one
+// that holds no such element (a cell, a structure), on which the host's reader would raise.
+double BrenvikAnyScalar(const mxArray *array);
+
 // The elements of a real numeric array as doubles, count of them: a double array's own data, any
 // other numeric class converted into a buffer from mxCalloc. A complex or non-numeric array ends
 // the command with the message; a sparse one with "The fourth argument must be a full array."
