@@ -197,6 +197,28 @@ bv_expect (second != handle, 'a second connection has its own handle');
 bv_expect_equal (BvCurrentConnection (), second, 'the second is current');
 bv_expect_equal (BvSetCurrentConnection (handle), 'BRENVIK_SUCCESS', 'switch back');
 bv_expect_equal (BvCurrentConnection (), handle, 'the first is current again');
+
+% A lock wait time of "BV_NO_WAIT" reaches the engine: the second connection does not wait for
+% the write lock that the first one's transaction holds.
+bv_expect_equal (BvSetConnectionOption (second, 'BV_LOCK_WAIT_TIME', 'BV_NO_WAIT'), ...
+                 'BRENVIK_SUCCESS', 'no lock wait by name');
+BvStartTransaction (0);
+BvSetCurrentConnection (second);
+bv_expect_equal (BvStartTransaction (0), 'BRENVIK_WRITEWAITTIME', 'the write lock is held elsewhere');
+BvSetCurrentConnection (handle);
+BvAbortTransaction ();
+
+% A read-only data access mode, set by name on the handle, reaches the engine: the connection's
+% transactions read and refuse writes.
+bv_expect_equal (BvSetConnectionOption (second, 'BV_DATA_ACCESS_MODE', 'BV_DATA_READONLY'), ...
+                 'BRENVIK_SUCCESS', 'read-only mode by name');
+BvSetCurrentConnection (second);
+BvStartTransaction (0);
+[status, result] = BvSQLExec ('INSERT INTO Item (label, weight) VALUES (''cork'', 1)');
+bv_expect_equal (status, 'BRENVIK_OPDENIED', 'a read-only transaction refuses an insert');
+BvAbortTransaction ();
+bv_expect_equal (item_count (), 2, 'a read-only transaction reads');
+BvSetCurrentConnection (handle);
 bv_release (second);
 bv_expect_equal (BvNoCurrentConnection (), 'BRENVIK_SUCCESS', 'none current');
 bv_expect (! strcmp (BvStartTransaction (0), 'BRENVIK_SUCCESS'), 'no transaction without a current connection');
