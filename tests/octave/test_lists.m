@@ -24,6 +24,8 @@ calls = {
   @() BvSetListElements (1, 'a', 19, [1 2], 2, 0, 'yes'),   'Seventh argument must be a number.'
   @() BvSetListElements (1, 'a', 19, [1 2], 3, 0, 0),       'The count exceeds the number of elements of the fourth argument.'
   @() BvSetListElements (1, 'a', 19, zeros (1, 0), 1, 0, 0), 'The count exceeds the number of elements of the fourth argument.'
+  @() BvSetListElements (1, 'a', 19, [1 2], 3, {0}, 'yes'), 'Sixth argument must be a number or a string.'
+  @() BvSetListElements (1, 'a', 19, [1 2], 3, 0, 'yes'),   'Seventh argument must be a number.'
 };
 for k = 1:rows (calls)
   bv_expect_error (calls{k, 1}, calls{k, 2}, sprintf ('call form %d (%s)', k, func2str (calls{k, 1})));

@@ -210,6 +210,7 @@ refusals = {
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '31-Apr-1999 08:33:21.123456'), 'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'ratio', 'BV_STRING', 'text'),              'ratio', 'BV_DOUBLE',    2.5
   @() BvSetValue (obj, 'name', 'BV_DOUBLE', 1, 1, 1),              'name',  'BV_STRING',    'Brenvik sample'
+  @() BvSetValue (obj, 'name', 'BV_STRING', 5),                    'name',  'BV_STRING',    'Brenvik sample'
 };
 for k = 1:rows (refusals)
   evalc ('status = refusals{k, 1} ();');
