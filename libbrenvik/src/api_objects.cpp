@@ -55,29 +55,6 @@ Outcome predecessorList(const Database &db, ObjectId object, ObjectId rel, uint3
     return deliverIds(ids, count, list);
 }
 
-// The relationship of a name over which object can be a predecessor's successor: among the
-// relationships that lead to the object's class, the one of that name; else the schema-wide
-// name ("name" or "Class.name").
-Outcome incomingRelationship(const Database &db, ObjectId object, const char *name,
-                             ObjectId &rel) {
-    ObjectId cls = 0;
-    BV_TRY(db.classOf(object, cls));
-    ObjectId found = 0;
-    int matches = 0;
-    for (ObjectId candidate : db.schema.inverseRelationshipsOf(cls)) {
-        const RelationshipDef *def = db.schema.findRelationship(candidate);
-        if (def != nullptr && def->name == name) {
-            found = candidate;
-            ++matches;
-        }
-    }
-    if (matches == 1) {
-        rel = found;
-        return success();
-    }
-    return db.schema.relationshipByName(name, rel);
-}
-
 }  // namespace
 
 extern "C" {
@@ -191,7 +168,7 @@ BV_API BvStatus BvGetPredecessors(uint32_t *count, uint32_t *list, uint32_t obje
                        {{count, "count"}, {relationshipName, "relationshipName"}},
                        [&](const Database &db) -> Outcome {
                            ObjectId rel = 0;
-                           BV_TRY(incomingRelationship(db, object, relationshipName, rel));
+                           BV_TRY(db.incomingRelationship(object, relationshipName, rel));
                            return predecessorList(db, object, rel, count, list);
                        });
 }

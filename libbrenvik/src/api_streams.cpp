@@ -51,29 +51,6 @@ Outcome classNumbered(const Database &db, int32_t classId, ObjectId &cls) {
     return bv::success();
 }
 
-// A predecessor's relationship by name, found as BvGetPredecessors finds it: among the
-// relationships that lead to the object's class (destination it or a superclass) when exactly one
-// bears the name, else schema-wide ("name" or "Class.name").
-Outcome incomingRelationship(const Database &db, ObjectId object, const char *name,
-                             ObjectId &rel) {
-    ObjectId cls = 0;
-    BV_TRY(db.classOf(object, cls));
-    ObjectId found = 0;
-    int matches = 0;
-    for (ObjectId candidate : db.schema.inverseRelationshipsOf(cls)) {
-        const bv::RelationshipDef *def = db.schema.findRelationship(candidate);
-        if (def && def->name == name) {
-            found = candidate;
-            ++matches;
-        }
-    }
-    if (matches == 1) {
-        rel = found;
-        return bv::success();
-    }
-    return db.schema.relationshipByName(name, rel);
-}
-
 // The selection opener of either numbering, by name (name non-null) or by number.
 BvStatus openSelection(int numbering, int32_t *stream, const char *name, int32_t selection,
                        bool byName) {
@@ -159,7 +136,7 @@ BV_API BvStatus BvOpenPredecessorsStream(int32_t *stream, uint32_t object,
     return openOverDatabase(stream, [&](Connection &c, const Database &db, int32_t &handle) {
         if (!relationshipName) return nullPlace("the relationship name");
         ObjectId rel = 0;
-        BV_TRY(incomingRelationship(db, object, relationshipName, rel));
+        BV_TRY(db.incomingRelationship(object, relationshipName, rel));
         return bv::openPredecessorsStream(c, db, object, rel, handle);
     });
 }

@@ -92,6 +92,10 @@ public:
     // Whether object `id` is an instance of `cls` or of one of its subclasses.
     // BRENVIK_NOSUCHCLASS when cls is not a class.
     Outcome isInstanceOf(ObjectId id, ObjectId cls, bool &out) const;
+    // The relationship `name` over which object `id` can be a successor: the one of that name
+    // among the relationships that lead to its class (destination it or a superclass) when
+    // exactly one does; else the schema-wide name ("name" or "Class.name").
+    Outcome incomingRelationship(ObjectId id, const std::string &name, ObjectId &rel) const;
 
     // ---- values (objects.cpp)
     // The attribute `name` of the object's class (own or inherited): BRENVIK_NOSUCHCLASSATT.

@@ -127,6 +127,26 @@ Outcome Database::isInstanceOf(ObjectId id, ObjectId cls, bool &out) const {
     return success();
 }
 
+Outcome Database::incomingRelationship(ObjectId id, const std::string &name,
+                                       ObjectId &rel) const {
+    ObjectId cls = 0;
+    BV_TRY(classOf(id, cls));
+    ObjectId found = 0;
+    int matches = 0;
+    for (ObjectId candidate : schema.inverseRelationshipsOf(cls)) {
+        const RelationshipDef *def = schema.findRelationship(candidate);
+        if (def != nullptr && def->name == name) {
+            found = candidate;
+            ++matches;
+        }
+    }
+    if (matches == 1) {
+        rel = found;
+        return success();
+    }
+    return schema.relationshipByName(name, rel);
+}
+
 Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId &attr) const {
     const Object *o = nullptr;
     BV_TRY(object(id, o));
