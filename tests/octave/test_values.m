@@ -78,6 +78,9 @@ bv_expect (! isempty (strfind (out, 'BvGetValue: value is not specified, null re
 bv_expect (! isempty (strfind (out, 'BvGetValue (3,name,&type,NULL,NULL,NULL,NULL) (0x0')), 'no value place is handed over');
 bv_expect_equal (value, 0, 'the value without a place is 0');
 bv_expect_equal (status, 'BRENVIK_NOCURRENTCONNECTION', 'a failed call names its status, not "Not Specified"');
+out = evalc ('status = BvGetValue (3, ''name'', ''BV_STRING'', 1, 0, 0.5, 0);');
+bv_expect (! isempty (strfind (out, 'Fourth argument can only be !0 if the Sixth element is !0.')), 'a size below 1 counts as 0');
+bv_expect (! isempty (strfind (out, 'BvGetValue (3,name,&type,NULL,NULL,&size,NULL) (0x0')), 'its size place is still handed over');
 out = evalc ('status = BvGetValue (3, ''name'', 18, ''yes'', 0, 0, 0);');
 bv_expect (! isempty (strfind (out, 'Fourth argument must be a number (0 or !0).')), 'a text request only warns');
 
