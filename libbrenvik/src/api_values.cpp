@@ -63,7 +63,7 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
     if (value) {
         size_t room = fixed ? fixed : *size;
         if (bytes.size() > room) {
-            *size = static_cast<uint32_t>(bytes.size());
+            if (size) *size = static_cast<uint32_t>(bytes.size());
             return failure(Status::ARRAYTOOSMALL,
                            std::string(operation) + ": the value takes " +
                                std::to_string(bytes.size()) + " bytes, the place holds " +
