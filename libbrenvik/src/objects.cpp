@@ -11,6 +11,19 @@ namespace {
 
 std::string idText(ObjectId id) { return std::to_string(id); }
 
+// Where an object of class cls holds the value of attribute attr.
+Outcome valueSlot(const Schema &schema, ObjectId cls, ObjectId attr, const AttributeDef *&a,
+                  uint32_t &slot) {
+    a = schema.findAttribute(attr);
+    if (!a) return failure(Status::NOSUCHATT, "no attribute with identifier " + idText(attr));
+    const ClassDef *c = schema.findClass(cls);
+    auto found = c->attributeSlot.find(attr);
+    if (found == c->attributeSlot.end())
+        return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + a->name);
+    slot = found->second;
+    return success();
+}
+
 void eraseSorted(std::vector<ObjectId> &v, ObjectId id) {
     auto it = std::lower_bound(v.begin(), v.end(), id);
     if (it != v.end() && *it == id) v.erase(it);
@@ -156,13 +169,10 @@ Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId
 Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const {
     const Object *o = nullptr;
     BV_TRY(object(id, o));
-    const AttributeDef *a = schema.findAttribute(attr);
-    if (!a) return failure(Status::NOSUCHATT, "no attribute with identifier " + idText(attr));
-    const ClassDef *c = schema.findClass(o->cls);
-    auto slot = c->attributeSlot.find(attr);
-    if (slot == c->attributeSlot.end())
-        return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + a->name);
-    const Value &v = o->values[slot->second];
+    const AttributeDef *a = nullptr;
+    uint32_t slot = 0;
+    BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
+    const Value &v = o->values[slot];
     if (!v.isNull()) {
         out = &v;
         if (isDefault) *isDefault = false;
@@ -184,15 +194,12 @@ Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *
 Outcome Database::setValue(ObjectId id, ObjectId attr, const Value &value) {
     Object *o = nullptr;
     BV_TRY(object(id, o));
-    const AttributeDef *a = schema.findAttribute(attr);
-    if (!a) return failure(Status::NOSUCHATT, "no attribute with identifier " + idText(attr));
-    const ClassDef *c = schema.findClass(o->cls);
-    auto slot = c->attributeSlot.find(attr);
-    if (slot == c->attributeSlot.end())
-        return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + a->name);
+    const AttributeDef *a = nullptr;
+    uint32_t slot = 0;
+    BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
     Value converted;
     BV_TRY(convertValue(value, a->type, converted));
-    o->values[slot->second] = std::move(converted);
+    o->values[slot] = std::move(converted);
     return success();
 }
 
