@@ -78,6 +78,24 @@ for type = {-1, 'BV_DOUBLE_LIST', 18}
   end
 end
 
+% The conversion and type errors come after the library call: its diagnostic line is printed first.
+% BvSQLGetRowValue converts only a value that is among the results asked for.
+after = {  % call, the start of the line, the error
+  '[s, t, v] = BvSQLGetRowValue (999, 5, ''BV_INTEGER'', 1, 4)', 'BvSQLGetRowValue (999,5,&type,&value,&size) (0x0', ...
+    'Not implemented branch of BvSQLGetRowValue: no other number types than floats or doubles'
+  '[s, t, v] = BvSQLGetRowValue (999, 7, ''BV_BYTES'', 1, 16)', 'BvSQLGetRowValue (999,7,&type,&value,&size) (0x0', ...
+    'Not implemented branch of BvSQLGetRowValue'
+  'BvSQLGetRowListElements (999, 2, -1, 0, 0)', 'BvSQLMGetRowListElements (999,2,NULL,0,0) (0x0', ...
+    'Not implemented branch of BvSQLMGetRowListElements: no other number type than BV_U8_LIST'
+};
+for k = 1:rows (after)
+  err = [];
+  out = evalc (['try, ' after{k, 1} '; catch err, end']);
+  bv_expect_prefix (out, after{k, 2}, sprintf ('the line before the error (%s)', after{k, 1}));
+  bv_expect (! isempty (err) && strcmp (regexprep (err.message, '^\w+: ', ''), after{k, 3}), ...
+             sprintf ('then the error (%s)', after{k, 1}));
+end
+
 % A fixture with a value of every kind that the commands convert.
 bv_make_db ('sqlrows', [
   "CREATE CLASS Sample (label STRING, weight DOUBLE, ratio FLOAT, count INTEGER, taken TIMESTAMP, data BYTES);\n" ...
@@ -158,7 +176,7 @@ bv_expect_equal (result, {'BRENVIK_SUCCESS', 46}, 'then only the type comes back
 lastwarn ('');
 result = bv_call (3, @BvSQLGetRowValue, statement, 4, 'BV_FLOAT', 'x', 8);
 bv_expect_equal (lastwarn (), 'Fourth argument must be a number (0 or !0).', 'a value request that is no number');
-bv_expect_equal (result{2}, 22, 'then the type and the size');
+bv_expect_equal (result(2:3), {22, 4}, 'then the type and the size of the float');
 
 conversions = {  % arguments after the statement, the error after the call
   {5, 'BV_INTEGER', 1, 4}, 'Not implemented branch of BvSQLGetRowValue: no other number types than floats or doubles'

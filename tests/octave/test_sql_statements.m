@@ -168,6 +168,15 @@ for k = 1:rows (ends)
              sprintf ('the last character alone, or the numbers past the end (%d)', k));
 end
 
+% A message as long as its field holds comes back whole: the library cuts its text to 511 bytes.
+query = ['SELECT * FROM ' repmat('Q', 1, 600)];
+out = evalc ('[status, result] = BvSQLExec (query);');
+bv_expect_equal ({status, numel(result.message)}, {'BRENVIK_INVALID_CLASS', 511}, 'a message of 511 characters');
+bv_expect (strncmp (result.message, 'no class QQQ', 12) && all (result.message(10:end) == 'Q'), ...
+           'the message is the library text');
+bv_expect (! isempty (strfind (out, sprintf ('at location (... %s)', query(15:end)))), ...
+           'and the location line shows the long tail whole');
+
 status = BvSQLExecDirect (statement, sprintf ('SELECT *\nFROM Nowhere'));
 bv_expect (! strcmp (status, 'BRENVIK_SUCCESS'), 'ExecDirect of a query in error fails');
 bv_expect_equal (BvSQLNextRow (statement), 'BRENVIK_ENDOFSTREAM', 'a failed query leaves no rows');
