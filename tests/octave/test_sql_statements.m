@@ -159,6 +159,7 @@ bv_expect (! isempty (strfind (out, sprintf ('SQL error 0x0%x at location 2,19!\
 ends = {  % query, position, location line
   'SELECT * FROM Sample )',     22, 'at location (... ))'
   'SELECT * FROM Sample WHERE', 27, 'at location 1,27!'
+  '',                           1,  'at location 1,1!'
 };
 for k = 1:rows (ends)
   out = evalc ('[status, result] = BvSQLExec (ends{k, 1});');
@@ -176,6 +177,10 @@ bv_expect (strncmp (result.message, 'no class QQQ', 12) && all (result.message(1
            'the message is the library text');
 bv_expect (! isempty (strfind (out, sprintf ('at location (... %s)', query(15:end)))), ...
            'and the location line shows the long tail whole');
+
+lastwarn ('');
+bv_expect (! strcmp (BvSQLExecDirect (statement, ''), 'BRENVIK_SUCCESS'), 'an empty query fails');
+bv_expect_equal (lastwarn (), '', 'and is copied without a warning');
 
 status = BvSQLExecDirect (statement, sprintf ('SELECT *\nFROM Nowhere'));
 bv_expect (! strcmp (status, 'BRENVIK_SUCCESS'), 'ExecDirect of a query in error fails');
