@@ -646,12 +646,6 @@ Outcome readAll(int fd, uint8_t *buf, size_t n, const std::string &file) {
 
 }  // namespace
 
-Outcome checkDatabaseExists(const DatabasePaths &paths) {
-    struct stat st;
-    if (stat(paths.file.c_str(), &st) != 0) return failure(Status::NOSUCHDB, "no database file " + paths.file);
-    return success();
-}
-
 Outcome createDatabaseFile(const std::string &name) {
     DatabasePaths paths;
     BV_TRY(databasePaths(name, paths));

@@ -61,8 +61,6 @@ Outcome databasePaths(const std::string &name, DatabasePaths &out);
 // when a database of that name exists; BRENVIK_SYSTEMERROR when the folder or file cannot be
 // made.
 Outcome createDatabaseFile(const std::string &name);
-// Whether the database file exists: BRENVIK_NOSUCHDB when not.
-Outcome checkDatabaseExists(const DatabasePaths &paths);
 
 // Reads and checks a whole database file. BRENVIK_NOSUCHDB when it is missing, BRENVIK_DBNOTINIT
 // when it is not a database or is damaged, BRENVIK_INCOMPVERSION for a newer format.
