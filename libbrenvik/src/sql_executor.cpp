@@ -45,8 +45,12 @@ std::string plural(uint32_t n, const char *what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-// An unknown attribute name; a relationship of that name is named as such.
-bool noAttribute(SqlError &error, const Schema &schema, const ClassDef &cls, const Name &name) {
+// The attribute of cls (or of a superclass) that name names. An unknown name fails; a
+// relationship of that name is named as such.
+bool findAttribute(const Schema &schema, const ClassDef &cls, const Name &name, const AttributeDef *&out,
+                   SqlError &error) {
+    out = schema.findClassAttribute(cls.id, name.text);
+    if (out) return true;
     if (schema.findClassRelationship(cls.id, name.text)) {
         return fail(error, Status::INVALID_PROPERTY, name.at,
                     name.text + " is a relationship of class " + cls.name + ", not an attribute");
@@ -376,10 +380,8 @@ private:
             op.type = BV_OID;
             return true;
         case Expr::Kind::Column: {
-            const AttributeDef *a = db_.schema.findClassAttribute(cls_.id, e.column.text);
-            if (!a) {
-                return noAttribute(error_, db_.schema, cls_, e.column);
-            }
+            const AttributeDef *a = nullptr;
+            if (!findAttribute(db_.schema, cls_, e.column, a, error_)) return false;
             op.kind = Operand::Kind::Attribute;
             op.attribute = a->id;
             op.type = a->type;
@@ -498,10 +500,8 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
                 out.columns.push_back(ResultColumn{"OID", BV_OID, 0});
                 continue;
             }
-            const AttributeDef *def = db->schema.findClassAttribute(cls->id, col.name.text);
-            if (!def) {
-                return noAttribute(error, db->schema, *cls, col.name);
-            }
+            const AttributeDef *def = nullptr;
+            if (!findAttribute(db->schema, *cls, col.name, def, error)) return false;
             out.columns.push_back(ResultColumn{def->name, def->type, def->id});
         }
     }
@@ -516,10 +516,8 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
             keys.push_back(Key{0, k.descending});
             continue;
         }
-        const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.column.text);
-        if (!def) {
-            return noAttribute(error, db->schema, *cls, k.column);
-        }
+        const AttributeDef *def = nullptr;
+        if (!findAttribute(db->schema, *cls, k.column, def, error)) return false;
         keys.push_back(Key{def->id, k.descending});
     }
 
@@ -709,10 +707,8 @@ bool runUpdate(Connection &c, const Update &up, ExecResult &out, SqlError &error
     };
     std::vector<Prepared> sets;
     for (const Assignment &a : up.assignments) {
-        const AttributeDef *def = db->schema.findClassAttribute(cls->id, a.attribute.text);
-        if (!def) {
-            return noAttribute(error, db->schema, *cls, a.attribute);
-        }
+        const AttributeDef *def = nullptr;
+        if (!findAttribute(db->schema, *cls, a.attribute, def, error)) return false;
         Prepared p{def->id, Value(), a.attribute.at};
         if (!literalToValue(a.value, def->type, p.value, error)) return false;
         sets.push_back(std::move(p));
@@ -871,10 +867,8 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
     if (!findClass(*db, ci.className, cls, error)) return false;
     std::vector<IndexCriterionDef> criteria;
     for (const IndexKey &k : ci.keys) {
-        const AttributeDef *def = db->schema.findClassAttribute(cls->id, k.attribute.text);
-        if (!def) {
-            return noAttribute(error, db->schema, *cls, k.attribute);
-        }
+        const AttributeDef *def = nullptr;
+        if (!findAttribute(db->schema, *cls, k.attribute, def, error)) return false;
         IndexCriterionDef crit;
         crit.attribute = def->id;
         crit.type = def->type;
