@@ -80,9 +80,14 @@ public:
         }
         u32(t.microseconds);
     }
-    void ids(const std::vector<ObjectId> &v) {
+    // A count, then each element through put.
+    template <class T, class Put>
+    void list(const std::vector<T> &v, Put put) {
         u32(static_cast<uint32_t>(v.size()));
-        for (ObjectId id : v) u32(id);
+        for (const T &e : v) put(e);
+    }
+    void ids(const std::vector<ObjectId> &v) {
+        list(v, [&](ObjectId id) { u32(id); });
     }
     void value(const Value &v) {
         if (v.isNull()) {
@@ -95,22 +100,10 @@ public:
         case Storage::Real: f64(v.asReal()); break;
         case Storage::Text: str(v.asText()); break;
         case Storage::Time: time(v.asTime()); break;
-        case Storage::Integers:
-            u32(static_cast<uint32_t>(v.asIntegers().size()));
-            for (int64_t e : v.asIntegers()) i64(e);
-            break;
-        case Storage::Reals:
-            u32(static_cast<uint32_t>(v.asReals().size()));
-            for (double e : v.asReals()) f64(e);
-            break;
-        case Storage::Texts:
-            u32(static_cast<uint32_t>(v.asTexts().size()));
-            for (const std::string &e : v.asTexts()) str(e);
-            break;
-        case Storage::Times:
-            u32(static_cast<uint32_t>(v.asTimes().size()));
-            for (const BvTimestamp &e : v.asTimes()) time(e);
-            break;
+        case Storage::Integers: list(v.asIntegers(), [&](int64_t e) { i64(e); }); break;
+        case Storage::Reals: list(v.asReals(), [&](double e) { f64(e); }); break;
+        case Storage::Texts: list(v.asTexts(), [&](const std::string &e) { str(e); }); break;
+        case Storage::Times: list(v.asTimes(), [&](const BvTimestamp &e) { time(e); }); break;
         case Storage::Bytes:
             u32(static_cast<uint32_t>(v.asBytes().size()));
             out.append(reinterpret_cast<const char *>(v.asBytes().data()), v.asBytes().size());
@@ -179,12 +172,17 @@ public:
         t.microseconds = u32();
         return t;
     }
-    std::vector<ObjectId> ids() {
-        uint32_t n = count(4);
-        std::vector<ObjectId> v;
+    // A count of elements of at least `minBytes` each, then each element through get.
+    template <class T, class Get>
+    std::vector<T> list(size_t minBytes, Get get) {
+        uint32_t n = count(minBytes);
+        std::vector<T> v;
         v.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) v.push_back(u32());
+        for (uint32_t i = 0; i < n; ++i) v.push_back(get());
         return v;
+    }
+    std::vector<ObjectId> ids() {
+        return list<ObjectId>(4, [&] { return u32(); });
     }
     // A stored value; the maker's checks apply, so a value out of its type's range is refused.
     bool value(Value &out) {
@@ -204,38 +202,10 @@ public:
             made = isZero(t) ? (out = Value::zeroOf(type), success()) : Value::time(type, t, out);
             break;
         }
-        case Storage::Integers: {
-            uint32_t n = count(8);
-            std::vector<int64_t> v;
-            v.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) v.push_back(i64());
-            made = Value::integers(type, std::move(v), out);
-            break;
-        }
-        case Storage::Reals: {
-            uint32_t n = count(8);
-            std::vector<double> v;
-            v.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) v.push_back(f64());
-            made = Value::reals(type, std::move(v), out);
-            break;
-        }
-        case Storage::Texts: {
-            uint32_t n = count(4);
-            std::vector<std::string> v;
-            v.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) v.push_back(str());
-            made = Value::texts(type, std::move(v), out);
-            break;
-        }
-        case Storage::Times: {
-            uint32_t n = count(16);
-            std::vector<BvTimestamp> v;
-            v.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) v.push_back(time());
-            made = Value::times(type, std::move(v), out);
-            break;
-        }
+        case Storage::Integers: made = Value::integers(type, list<int64_t>(8, [&] { return i64(); }), out); break;
+        case Storage::Reals: made = Value::reals(type, list<double>(8, [&] { return f64(); }), out); break;
+        case Storage::Texts: made = Value::texts(type, list<std::string>(4, [&] { return str(); }), out); break;
+        case Storage::Times: made = Value::times(type, list<BvTimestamp>(16, [&] { return time(); }), out); break;
         case Storage::Bytes: {
             uint32_t n = count();
             if (bad_) return false;
