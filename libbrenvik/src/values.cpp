@@ -97,6 +97,13 @@ double fitReal(int32_t type, double v) {
     return type == BV_FLOAT ? static_cast<double>(static_cast<float>(v)) : v;
 }
 
+// A valid date and time as a value of a scalar time type keeps it: a BV_DATE drops its time of day.
+Outcome fitTime(int32_t type, BvTimestamp &t) {
+    if (!isValidTimestamp(t)) return failure(Status::INVALTIMESTAMP, "not a valid date and time");
+    if (type == BV_DATE) t.hour = t.minute = t.second = 0, t.microseconds = 0;
+    return success();
+}
+
 Outcome wrongStorage(int32_t type, const char *what) {
     return failure(Status::INCOMPTYPE, std::string(typeName(type)) + " does not hold " + what);
 }
@@ -275,10 +282,8 @@ Outcome Value::text(int32_t type, std::string v, Value &out) {
 
 Outcome Value::time(int32_t type, const BvTimestamp &v, Value &out) {
     if (storageOf(type) != Storage::Time) return wrongStorage(type, "a timestamp");
-    if (!isValidTimestamp(v))
-        return failure(Status::INVALTIMESTAMP, "not a valid date and time");
     BvTimestamp t = v;
-    if (type == BV_DATE) t.hour = t.minute = t.second = 0, t.microseconds = 0;
+    BV_TRY(fitTime(type, t));
     out.type_ = type;
     out.data_ = t;
     return success();
@@ -313,10 +318,7 @@ Outcome Value::texts(int32_t type, std::vector<std::string> v, Value &out) {
 
 Outcome Value::times(int32_t type, std::vector<BvTimestamp> v, Value &out) {
     if (storageOf(type) != Storage::Times) return wrongStorage(type, "timestamps");
-    for (BvTimestamp &t : v) {
-        if (!isValidTimestamp(t)) return failure(Status::INVALTIMESTAMP, "not a valid date and time");
-        if (type == BV_DATE_LIST) t.hour = t.minute = t.second = 0, t.microseconds = 0;
-    }
+    for (BvTimestamp &t : v) BV_TRY(fitTime(elementTypeOf(type), t));
     out.type_ = type;
     out.data_ = std::move(v);
     return success();

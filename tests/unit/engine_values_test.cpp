@@ -63,6 +63,23 @@ TEST(Values, ConversionBetweenTypes) {
     EXPECT_EQ(out.toText(), "02-Feb-1999 00:00:00.000000");
 }
 
+TEST(Values, DatesDropTheTimeOfDayAloneAndAsListElements) {
+    const BvTimestamp morning{1999, 2, 2, 8, 33, 21, 5};
+    const BvTimestamp impossible{1999, 2, 29, 0, 0, 0, 0};
+    bv::Value v;
+    ASSERT_TRUE(bv::Value::time(BV_DATE, morning, v).ok());
+    EXPECT_EQ(v.toText(), "02-Feb-1999 00:00:00.000000");
+    ASSERT_TRUE(bv::Value::times(BV_DATE_LIST, {morning, morning}, v).ok());
+    EXPECT_EQ(v.toText(), "{02-Feb-1999 00:00:00.000000, 02-Feb-1999 00:00:00.000000}");
+    ASSERT_TRUE(bv::Value::times(BV_TIMESTAMP_LIST, {morning}, v).ok());
+    EXPECT_EQ(v.toText(), "{02-Feb-1999 08:33:21.000005}");
+    EXPECT_EQ(bv::Value::time(BV_DATE, impossible, v).status(), bv::Status::INVALTIMESTAMP);
+    EXPECT_EQ(bv::Value::times(BV_DATE_LIST, {morning, impossible}, v).status(),
+              bv::Status::INVALTIMESTAMP);
+    EXPECT_EQ(bv::Value::times(BV_TIMESTAMP_LIST, {impossible}, v).status(),
+              bv::Status::INVALTIMESTAMP);
+}
+
 TEST(Values, ListSlicesAndSplicesStayInBounds) {
     bv::Value list, part;
     ASSERT_TRUE(bv::Value::integers(BV_INTEGER_LIST, {1, 2, 3}, list).ok());
