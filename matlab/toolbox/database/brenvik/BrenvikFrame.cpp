@@ -55,6 +55,12 @@ BrenvikNameOrNumber BrenvikReadNameOrNumber(const mxArray *array, const char *me
     return {BrenvikCopyText(array, word), 0.0};
 }
 
+BrenvikNameOrId BrenvikReadNameOrId(const mxArray *array, const char *message, const char *word) {
+    const BrenvikNameOrNumber read = BrenvikReadNameOrNumber(array, message, word);
+    if (read.isName()) return {read.name, 0};
+    return {nullptr, BrenvikUnsignedForm(read.number)};
+}
+
 mxArray *BrenvikSignedResult(int32_t value) {
     mxArray *result = mxCreateDoubleMatrix(1, 1, mxREAL);
     *mxGetPr(result) = BrenvikSignedDouble(value);

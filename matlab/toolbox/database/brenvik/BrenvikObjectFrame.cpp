@@ -34,7 +34,7 @@ void BrenvikLinkListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     const bool wantList = BrenvikReadFlag(prhs[1], "Second argument must be a number (0 or !0).");
     uint32_t *list = (wantList && expected > 0) ? BrenvikIdentifierRoom(expected) : nullptr;
     const uint32_t object = BrenvikReadUnsigned(prhs[2], "Third argument must be a number.");
-    const BrenvikNameOrNumber relationship = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId relationship = BrenvikReadNameOrId(
         prhs[3], "Fourth argument must be a number or a string.", "RelationshipName");
 
     uint32_t count = expected;
@@ -44,11 +44,10 @@ void BrenvikLinkListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         BrenvikDiagnose(status, form.nameDiagnostic, static_cast<int32_t>(count),
                         BrenvikAddressWord(list), static_cast<int32_t>(object), relationship.name);
     } else {
-        const uint32_t id = BrenvikUnsignedForm(relationship.number);
-        status = byNumber(&count, list, object, id);
+        status = byNumber(&count, list, object, relationship.id);
         BrenvikDiagnose(status, form.numberDiagnostic, static_cast<int32_t>(count),
                         BrenvikAddressWord(list), static_cast<int32_t>(object),
-                        static_cast<int32_t>(id));
+                        static_cast<int32_t>(relationship.id));
     }
 
     BrenvikStatusResult(plhs, status);
@@ -65,7 +64,7 @@ void BrenvikClassListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
                              const BrenvikListForm &form) {
     BrenvikRequire(nrhs >= 1 && nrhs <= 2, "One or two input arguments are required.");
     BrenvikRequire(nlhs <= 3, "The status and one or two output arguments are returned");
-    const BrenvikNameOrNumber cls = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId cls = BrenvikReadNameOrId(
         prhs[0], "The input argument must be string or a number.", "Name");
     uint32_t capacity = 0;
     uint32_t *list = nullptr;
@@ -83,9 +82,8 @@ void BrenvikClassListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
         BrenvikDiagnose(status, form.nameDiagnostic, cls.name, static_cast<int32_t>(count),
                         BrenvikAddressWord(list));
     } else {
-        const uint32_t id = BrenvikUnsignedForm(cls.number);
-        status = byNumber(&count, list, id);
-        BrenvikDiagnose(status, form.numberDiagnostic, id, static_cast<int32_t>(count),
+        status = byNumber(&count, list, cls.id);
+        BrenvikDiagnose(status, form.numberDiagnostic, cls.id, static_cast<int32_t>(count),
                         BrenvikAddressWord(list));
     }
 

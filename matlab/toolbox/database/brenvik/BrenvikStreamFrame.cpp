@@ -31,7 +31,7 @@ void BrenvikLinkStreamCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray
     BrenvikRequire(nrhs == 2, "Two input arguments are required.");
     BrenvikRequire(nlhs == 2, "Two output arguments required");
     const uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    const BrenvikNameOrNumber relationship = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId relationship = BrenvikReadNameOrId(
         prhs[1], "Second argument must be a number or a string.", "RelationshipName");
 
     int32_t stream = 0;
@@ -41,10 +41,9 @@ void BrenvikLinkStreamCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray
         BrenvikDiagnose(status, form.nameDiagnostic, static_cast<int32_t>(object),
                         relationship.name);
     } else {
-        const uint32_t id = BrenvikUnsignedForm(relationship.number);
-        status = form.byNumber(&stream, object, id);
+        status = form.byNumber(&stream, object, relationship.id);
         BrenvikDiagnose(status, form.numberDiagnostic, static_cast<int32_t>(object),
-                        static_cast<int32_t>(id));
+                        static_cast<int32_t>(relationship.id));
     }
 
     BrenvikStreamResults(plhs, status, stream);

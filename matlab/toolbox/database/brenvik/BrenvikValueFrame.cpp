@@ -87,12 +87,6 @@ bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, doub
     }
 }
 
-BrenvikAttributeArg BrenvikReadAttributeArg(const mxArray *array, const char *message) {
-    BrenvikNameOrNumber attribute = BrenvikReadNameOrNumber(array, message, "AttributeName");
-    if (attribute.isName()) return {attribute.name, 0};
-    return {nullptr, BrenvikUnsignedForm(attribute.number)};
-}
-
 int32_t BrenvikReadTypeArg(const mxArray *array, const char *message) {
     BrenvikNameOrNumber type = BrenvikReadNameOrNumber(array, message, "TypeName");
     if (type.isName()) return BrenvikString2Type(type.name);

@@ -10,7 +10,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs == 4 || nrhs == 5, "Four or five input arguments expected.");
     BrenvikRequire(nlhs <= 1, "Only the status is returned");
     const uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    const BrenvikNameOrNumber relationship = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId relationship = BrenvikReadNameOrId(
         prhs[1], "Second argument must be a number or a string.", "RelationshipName");
     const uint32_t successor = BrenvikReadUnsigned(prhs[2], "Third argument must be a number.");
     const BrenvikNameOrNumber position = BrenvikReadNameOrNumber(
@@ -28,10 +28,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                         static_cast<int32_t>(object), relationship.name,
                         static_cast<int32_t>(successor), where, static_cast<int32_t>(reference));
     } else {
-        const uint32_t id = BrenvikUnsignedForm(relationship.number);
-        status = Bv_AddSuccessor(object, id, successor, where, reference);
+        status = Bv_AddSuccessor(object, relationship.id, successor, where, reference);
         BrenvikDiagnose(status, "Bv_BvAddSuccessor (%d,%d,%d,%d,%d) (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(object), static_cast<int32_t>(id),
+                        static_cast<int32_t>(object), static_cast<int32_t>(relationship.id),
                         static_cast<int32_t>(successor), where, static_cast<int32_t>(reference));
     }
 

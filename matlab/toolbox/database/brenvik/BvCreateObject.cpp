@@ -11,12 +11,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     const bool numbered = nrhs == 2;
     uint32_t number = 0;
     if (numbered) number = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    const BrenvikNameOrNumber cls = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId cls = BrenvikReadNameOrId(
         prhs[nrhs - 1],
         numbered ? "Second argument must be a number or a string."
                  : "First argument must be a number or a string.",
         "ClassName");
-    const uint32_t classId = BrenvikUnsignedForm(cls.number);
 
     uint32_t object = 0;
     BvStatus status;
@@ -25,19 +24,19 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikDiagnose(status, "BvCreateObject (%s) returned a pointer %d (0x0%x)!\n%s\n",
                         cls.name, static_cast<int32_t>(object));
     } else if (!numbered) {
-        status = Bv_CreateObject(&object, classId);
+        status = Bv_CreateObject(&object, cls.id);
         BrenvikDiagnose(status, "Bv_CreateObject (%d) returned a pointer %d (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(classId), static_cast<int32_t>(object));
+                        static_cast<int32_t>(cls.id), static_cast<int32_t>(object));
     } else if (cls.isName()) {
         status = BvCreateNumObjects(number, &object, cls.name);
         BrenvikDiagnose(status,
                         "BvCreateNumObjects (%d, %s) returned a pointer %d (0x0%x)!\n%s\n",
                         static_cast<int32_t>(number), cls.name, static_cast<int32_t>(object));
     } else {
-        status = Bv_CreateNumObjects(number, &object, classId);
+        status = Bv_CreateNumObjects(number, &object, cls.id);
         BrenvikDiagnose(status,
                         "Bv_CreateNumObjects (%d, %d) returned a pointer %d (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(number), static_cast<int32_t>(classId),
+                        static_cast<int32_t>(number), static_cast<int32_t>(cls.id),
                         static_cast<int32_t>(object));
     }
 

@@ -6,7 +6,7 @@
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs == 2, "Two input arguments expected.");
     BrenvikRequire(nlhs <= 2, "The status and a number are returned");
-    const BrenvikNameOrNumber cls = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId cls = BrenvikReadNameOrId(
         prhs[0], "First argument must be a number or a string.", "ClassName");
     const char *attributeName =
         BrenvikReadText(prhs[1], "Second argument must be a string.", "AttributeName");
@@ -18,11 +18,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikDiagnose(status, "BvGetClassAttribute (%s, %s) returned a pointer %d (0x0%x)!\n%s\n",
                         cls.name, attributeName, static_cast<int32_t>(attribute));
     } else {
-        const uint32_t classId = BrenvikUnsignedForm(cls.number);
-        status = Bv_GetClassAttribute(&attribute, classId, attributeName);
+        status = Bv_GetClassAttribute(&attribute, cls.id, attributeName);
         BrenvikDiagnose(status,
                         "Bv_GetClassAttribute (%d, %s) returned a pointer %d (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(classId), attributeName,
+                        static_cast<int32_t>(cls.id), attributeName,
                         static_cast<int32_t>(attribute));
     }
 

@@ -40,7 +40,7 @@ mxArray *ClassesResult(const uint32_t *classes, uint32_t count) {
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs == 5, "Five input arguments expected.");
     BrenvikRequire(nlhs <= 5, "The status and up to 4 other results are returned");
-    const BrenvikNameOrNumber index = BrenvikReadNameOrNumber(
+    const BrenvikNameOrId index = BrenvikReadNameOrId(
         prhs[0], "First argument must be a number or a string.", "IndexName");
     BrenvikRequire(BrenvikIsNumberArg(prhs[1]), "Second argument must be a number (0 or !0).");
     BrenvikRequire(BrenvikIsNumberArg(prhs[2]), "Third argument must be a number (0 or !0).");
@@ -73,10 +73,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikDiagnose(status, "BvGetIndexInfo (%s,%s,%s,%s,%s) (0x0%x)!\n%s\n", index.name,
                         entriesMark, infoMark, classCountMark, classesMark);
     } else {
-        const uint32_t id = BrenvikUnsignedForm(index.number);
-        status = Bv_GetIndexInfo(id, entriesPlace, infoPlace, classCountPlace, classesPlace);
+        status = Bv_GetIndexInfo(index.id, entriesPlace, infoPlace, classCountPlace, classesPlace);
         BrenvikDiagnose(status, "Bv_GetIndexInfo (%d,%s,%s,%s,%s) (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(id), entriesMark, infoMark, classCountMark,
+                        static_cast<int32_t>(index.id), entriesMark, infoMark, classCountMark,
                         classesMark);
     }
 

@@ -11,8 +11,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 3, "The status and 2 other results are returned.");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikAttributeArg attribute =
-        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
+    BrenvikNameOrId attribute = BrenvikReadNameOrId(
+        prhs[1], "Second argument must be a number or a string.", "AttributeName");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
 
     BrenvikCountPlace count = BrenvikReadCountPlace(prhs[3], "Fourth argument must be a number >= 0.");

@@ -42,8 +42,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 6, "The status and up to 5 other results are returned");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikAttributeArg attribute =
-        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
+    BrenvikNameOrId attribute = BrenvikReadNameOrId(
+        prhs[1], "Second argument must be a number or a string.", "AttributeName");
 
     BrenvikWantedType wanted =
         BrenvikReadWantedType(prhs[2], "Third argument must be a number or a string.");

@@ -7,8 +7,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs == 2, "Two input arguments expected.");
     BrenvikRequire(nlhs <= 2, "The status and a boolean are returned");
     const uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    const BrenvikNameOrNumber cls =
-        BrenvikReadNameOrNumber(prhs[1], "Second argument must be a string.", "ClassName");
+    const BrenvikNameOrId cls =
+        BrenvikReadNameOrId(prhs[1], "Second argument must be a string.", "ClassName");
 
     uint32_t isInstance = 0;
     BvStatus status;
@@ -17,10 +17,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikDiagnose(status, "BvIsInstanceOf (%d, %s) returned a pointer %d (0x0%x)!\n%s\n",
                         static_cast<int32_t>(object), cls.name, static_cast<int32_t>(isInstance));
     } else {
-        const uint32_t classId = BrenvikUnsignedForm(cls.number);
-        status = Bv_IsInstanceOf(&isInstance, object, classId);
+        status = Bv_IsInstanceOf(&isInstance, object, cls.id);
         BrenvikDiagnose(status, "Bv_IsInstanceOf (%d, %d) returned %d (0x0%x)!\n%s\n",
-                        static_cast<int32_t>(object), static_cast<int32_t>(classId),
+                        static_cast<int32_t>(object), static_cast<int32_t>(cls.id),
                         static_cast<int32_t>(isInstance));
     }
 

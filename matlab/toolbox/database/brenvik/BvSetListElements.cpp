@@ -11,8 +11,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 1, "Only the status is returned");
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikAttributeArg attribute =
-        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
+    BrenvikNameOrId attribute = BrenvikReadNameOrId(
+        prhs[1], "Second argument must be a number or a string.", "AttributeName");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
     std::size_t elements = 0;
     const double *list = BrenvikReadRealArray(

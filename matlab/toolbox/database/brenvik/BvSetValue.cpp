@@ -44,8 +44,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs >= 4, countMessage);
 
     uint32_t object = BrenvikReadUnsigned(prhs[0], "First argument must be a number.");
-    BrenvikAttributeArg attribute =
-        BrenvikReadAttributeArg(prhs[1], "Second argument must be a number or a string.");
+    BrenvikNameOrId attribute = BrenvikReadNameOrId(
+        prhs[1], "Second argument must be a number or a string.", "AttributeName");
     int32_t type = BrenvikReadTypeArg(prhs[2], "Third argument must be a number or a string.");
 
     uint32_t rank = nrhs == 4 ? 0 : BrenvikReadUnsigned(prhs[4], "Fifth argument must be a number.");

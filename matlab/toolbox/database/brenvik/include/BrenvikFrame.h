@@ -58,6 +58,15 @@ struct BrenvikNameOrNumber {
 BrenvikNameOrNumber BrenvikReadNameOrNumber(const mxArray *array, const char *message,
                                             const char *word);
 
+// A schema object or an object by name or by identifier: the same reading, the number in the
+// unsigned form. name is null for an identifier.
+struct BrenvikNameOrId {
+    const char *name;
+    uint32_t id;
+    bool isName() const { return name != nullptr; }
+};
+BrenvikNameOrId BrenvikReadNameOrId(const mxArray *array, const char *message, const char *word);
+
 // ---- the diagnostic line
 
 // Only when the status is a failure: prints the command's format filled with the values, the

@@ -35,15 +35,6 @@ bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, doub
 
 // ---- readers of the value commands' arguments
 
-// The attribute: a name ("AttributeName"), which selects the name form of the library operation,
-// or an identifier in the unsigned form for the identifier form.
-struct BrenvikAttributeArg {
-    const char *name;  // null for an identifier
-    uint32_t id;
-    bool isName() const { return name != nullptr; }
-};
-BrenvikAttributeArg BrenvikReadAttributeArg(const mxArray *array, const char *message);
-
 // A type argument: a number in the unsigned form, kept as the 32-bit code, or a type name
 // ("TypeName") through BrenvikString2Type (-1 for a text that names no type).
 int32_t BrenvikReadTypeArg(const mxArray *array, const char *message);
