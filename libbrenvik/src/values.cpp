@@ -108,7 +108,8 @@ Outcome wrongStorage(int32_t type, const char *what) {
     return failure(Status::INCOMPTYPE, std::string(typeName(type)) + " does not hold " + what);
 }
 
-// A real number as an integer of a type: rounded toward zero, within the type's range.
+// A real number as an integer of a type: rounded toward zero, within the type's range. The upper
+// test is against hi + 1, which is exact for every type (2^63 for BV_LONG, whose hi is no double).
 Outcome realToInteger(int32_t type, double v, int64_t &out) {
     if (std::isnan(v)) return failure(Status::EXCEEDSLIMIT, std::string("NaN does not fit ") + typeName(type));
     double t = std::trunc(v);
@@ -117,7 +118,6 @@ Outcome realToInteger(int32_t type, double v, int64_t &out) {
     if (t < static_cast<double>(lo) || t >= static_cast<double>(hi) + 1.0)
         return failure(Status::EXCEEDSLIMIT, "number does not fit " + std::string(typeName(type)));
     out = static_cast<int64_t>(t);
-    if (out > hi) out = hi;  // 2^63 - 1 is not a double
     return success();
 }
 

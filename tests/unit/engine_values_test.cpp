@@ -63,6 +63,36 @@ TEST(Values, ConversionBetweenTypes) {
     EXPECT_EQ(out.toText(), "02-Feb-1999 00:00:00.000000");
 }
 
+TEST(Values, RealsBecomeIntegersUpToTheEdgesOfTheRange) {
+    struct Case {
+        int32_t type;
+        double real;
+        bool fits;
+        int64_t integer;
+    } cases[] = {
+        {BV_LONG, 9223372036854774784.0, true, INT64_C(9223372036854774784)},  // 2^63 - 1024
+        {BV_LONG, 9223372036854775808.0, false, 0},                           // 2^63
+        {BV_LONG, -9223372036854775808.0, true, INT64_MIN},
+        {BV_INTEGER, 2147483647.9, true, INT32_MAX},
+        {BV_INTEGER, 2147483648.0, false, 0},
+        {BV_INTEGER, -2147483648.9, true, INT32_MIN},
+        {BV_INTEGER, -2147483649.0, false, 0},
+        {BV_OID, 4294967295.5, true, 4294967295},
+        {BV_OID, 4294967296.0, false, 0},
+    };
+    for (const Case &k : cases) {
+        bv::Value real, out;
+        ASSERT_TRUE(bv::Value::real(BV_DOUBLE, k.real, real).ok());
+        bv::Outcome o = bv::convertValue(real, k.type, out);
+        if (k.fits) {
+            ASSERT_TRUE(o.ok()) << bv::typeName(k.type) << " " << k.real << ": " << o.message();
+            EXPECT_EQ(out.asInteger(), k.integer) << bv::typeName(k.type) << " " << k.real;
+        } else {
+            EXPECT_EQ(o.status(), bv::Status::EXCEEDSLIMIT) << bv::typeName(k.type) << " " << k.real;
+        }
+    }
+}
+
 TEST(Values, DatesDropTheTimeOfDayAloneAndAsListElements) {
     const BvTimestamp morning{1999, 2, 2, 8, 33, 21, 5};
     const BvTimestamp impossible{1999, 2, 29, 0, 0, 0, 0};
