@@ -6,14 +6,6 @@
 #include "BrenvikSQLFrame.h"
 #include "BrenvikValueFrame.h"
 
-namespace {
-
-bool IsByteList(int32_t type) {
-    return type == BV_AUDIO || type == BV_IMAGE || type == BV_VIDEO || type == BV_BYTES;
-}
-
-}  // namespace
-
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nrhs == 5, "Five input arguments expected.");
     BrenvikRequire(nlhs <= 3, "The status and 2 other results are returned.");
@@ -32,9 +24,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                     static_cast<int32_t>(count.value), start);
 
     BrenvikStatusResult(plhs, status);
-    if (!IsByteList(type))
-        mexErrMsgTxt("Not implemented branch of BvSQLMGetRowListElements: no other number type "
-                     "than BV_U8_LIST");
+    BrenvikRequire(BrenvikListWidth(type) == 1,  // the byte lists alone
+                   "Not implemented branch of BvSQLMGetRowListElements: no other number type "
+                   "than BV_U8_LIST");
     // A failed call may leave a count without storage: no row is read through a null pointer.
     if (nlhs > 1) plhs[1] = BrenvikListRow(type, bufList, bufList ? count.value : 0);
     if (nlhs > 2) plhs[2] = BrenvikUnsignedResult(count.value);

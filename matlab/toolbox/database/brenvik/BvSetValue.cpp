@@ -16,16 +16,6 @@ constexpr uint32_t kRankMax = 8;
 // The elements that the list layout of the library takes: doubles.
 constexpr std::size_t kListElementBytes = sizeof(double);
 
-bool TakesRealArray(int32_t type) {
-    switch (type) {
-    case BV_AUDIO: case BV_IMAGE: case BV_VIDEO: case BV_DOUBLE_LIST: case BV_FLOAT_LIST:
-    case BV_BYTES: case BV_SHORT_LIST: case BV_INTEGER_LIST:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A timestamp text into the record: the library's parser, else the command's own scan.
 bool ReadTimestampText(const char *text, BvTimestamp *record) {
     if (BvTimeExtract(text, record)) return true;
@@ -77,7 +67,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
             break;
         case BV_INTEGER: integer = BrenvikSignedForm(number); value = &integer; break;
         default:
-            if (TakesRealArray(type)) {
+            if (BrenvikListWidth(type) != 0) {  // a list type that converts from a row
                 std::size_t elements = 0;
                 value = BrenvikReadRealArray(
                     prhs[3], "The fourth argument must be an array of real numbers.", &elements);

@@ -19,8 +19,8 @@ std::size_t BrenvikFixedValueWidth(int32_t type);
 // The largest fixed place; a command's fixed place is this many bytes, zero-filled.
 constexpr std::size_t kBrenvikFixedPlaceSize = 16;
 
-// The element width of a list type that converts to a row (the byte lists 1, BV_SHORT_LIST 2,
-// BV_INTEGER_LIST and BV_FLOAT_LIST 4, BV_DOUBLE_LIST 8); 0 for every other code.
+// The element width of a list type that converts to and from a row (the byte lists 1,
+// BV_SHORT_LIST 2, BV_INTEGER_LIST and BV_FLOAT_LIST 4, BV_DOUBLE_LIST 8); 0 for every other code.
 std::size_t BrenvikListWidth(int32_t type);
 
 // A 1 x count row of real doubles from count elements of a list type with a width, laid end to end
