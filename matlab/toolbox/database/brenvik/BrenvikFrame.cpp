@@ -32,6 +32,12 @@ bool BrenvikReadFlag(const mxArray *array, const char *message) {
     return BrenvikScalar(array) != 0.0;
 }
 
+BrenvikCountPlace BrenvikReadCountPlace(const mxArray *array, const char *message) {
+    BrenvikRequire(BrenvikIsNumberArg(array), message);
+    const double number = BrenvikScalar(array);
+    return {BrenvikUnsignedForm(number), number != 0.0};
+}
+
 char *BrenvikCopyText(const mxArray *array, const char *word) {
     std::size_t size = mxGetM(array) * mxGetN(array) + 1;
     char *text = static_cast<char *>(mxCalloc(size, 1));
@@ -61,16 +67,18 @@ BrenvikNameOrId BrenvikReadNameOrId(const mxArray *array, const char *message, c
     return {nullptr, BrenvikUnsignedForm(read.number)};
 }
 
-mxArray *BrenvikSignedResult(int32_t value) {
+mxArray *BrenvikNumberResult(double value) {
     mxArray *result = mxCreateDoubleMatrix(1, 1, mxREAL);
-    *mxGetPr(result) = BrenvikSignedDouble(value);
+    *mxGetPr(result) = value;
     return result;
 }
 
+mxArray *BrenvikSignedResult(int32_t value) {
+    return BrenvikNumberResult(BrenvikSignedDouble(value));
+}
+
 mxArray *BrenvikUnsignedResult(uint32_t value) {
-    mxArray *result = mxCreateDoubleMatrix(1, 1, mxREAL);
-    *mxGetPr(result) = BrenvikUnsignedDouble(value);
-    return result;
+    return BrenvikNumberResult(BrenvikUnsignedDouble(value));
 }
 
 mxArray *BrenvikTextResult(const char *text) { return mxCreateString(text); }

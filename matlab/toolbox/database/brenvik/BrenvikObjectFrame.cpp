@@ -69,10 +69,10 @@ void BrenvikClassListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
     uint32_t capacity = 0;
     uint32_t *list = nullptr;
     if (nrhs == 2) {
-        BrenvikRequire(BrenvikIsNumberArg(prhs[1]), "Second argument must be a number > 0.");
-        const double value = BrenvikScalar(prhs[1]);
-        capacity = BrenvikUnsignedForm(value);
-        if (value != 0.0) list = BrenvikIdentifierRoom(capacity);
+        const BrenvikCountPlace room =
+            BrenvikReadCountPlace(prhs[1], "Second argument must be a number > 0.");
+        capacity = room.value;
+        if (room.given) list = BrenvikIdentifierRoom(capacity);
     }
 
     uint32_t count = capacity;

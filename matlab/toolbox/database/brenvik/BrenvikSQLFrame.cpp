@@ -3,12 +3,6 @@
 
 #include "BrenvikTypes.h"
 
-BrenvikCountPlace BrenvikReadCountPlace(const mxArray *array, const char *message) {
-    BrenvikRequire(BrenvikIsNumberArg(array), message);
-    double number = BrenvikScalar(array);
-    return {BrenvikUnsignedForm(number), number != 0.0};
-}
-
 BrenvikWantedType BrenvikReadWantedType(const mxArray *array, const char *message) {
     BrenvikNameOrNumber type = BrenvikReadNameOrNumber(array, message, "TypeName");
     if (type.isName()) return {BrenvikString2Type(type.name), true};
@@ -29,10 +23,4 @@ mxArray *BrenvikPlaceText(const void *place, std::size_t size) {
     char *text = static_cast<char *>(mxCalloc(length + 1, 1));
     if (length) std::memcpy(text, bytes, length);
     return mxCreateString(text);
-}
-
-mxArray *BrenvikNumberResult(double value) {
-    mxArray *result = mxCreateDoubleMatrix(1, 1, mxREAL);
-    *mxGetPr(result) = value;
-    return result;
 }

@@ -42,24 +42,19 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(nlhs <= 5, "The status and up to 4 other results are returned");
     const BrenvikNameOrId index = BrenvikReadNameOrId(
         prhs[0], "First argument must be a number or a string.", "IndexName");
-    BrenvikRequire(BrenvikIsNumberArg(prhs[1]), "Second argument must be a number (0 or !0).");
-    BrenvikRequire(BrenvikIsNumberArg(prhs[2]), "Third argument must be a number (0 or !0).");
-    BrenvikRequire(BrenvikIsNumberArg(prhs[3]), "Fourth argument must be a number (0 or !0).");
-    BrenvikRequire(BrenvikIsNumberArg(prhs[4]), "Fifth argument must be a number (0 or !0).");
-    const double entriesFlag = BrenvikScalar(prhs[1]);
-    const double classCountFlag = BrenvikScalar(prhs[3]);
-    const bool wantEntries = entriesFlag != 0.0;
-    const bool wantCriteria = BrenvikScalar(prhs[2]) != 0.0;
-    const bool wantClassCount = classCountFlag != 0.0;
-    const bool wantClasses = BrenvikScalar(prhs[4]) != 0.0;
+    // The two counts go in as their flags' numbers.
+    BrenvikCountPlace entries =
+        BrenvikReadCountPlace(prhs[1], "Second argument must be a number (0 or !0).");
+    const bool wantCriteria = BrenvikReadFlag(prhs[2], "Third argument must be a number (0 or !0).");
+    BrenvikCountPlace classCount =
+        BrenvikReadCountPlace(prhs[3], "Fourth argument must be a number (0 or !0).");
+    const bool wantClasses = BrenvikReadFlag(prhs[4], "Fifth argument must be a number (0 or !0).");
 
-    uint32_t entries = BrenvikUnsignedForm(entriesFlag);
     BvIndexInfo info = {};
-    uint32_t classCount = BrenvikUnsignedForm(classCountFlag);
     uint32_t classes[BV_MAX_INDEX_CLASSES] = {};
-    uint32_t *entriesPlace = wantEntries ? &entries : nullptr;
+    uint32_t *entriesPlace = entries.place();
     BvIndexInfo *infoPlace = wantCriteria ? &info : nullptr;
-    uint32_t *classCountPlace = wantClassCount ? &classCount : nullptr;
+    uint32_t *classCountPlace = classCount.place();
     uint32_t *classesPlace = wantClasses ? classes : nullptr;
 
     BvStatus status;
@@ -81,11 +76,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 
     BrenvikStatusResult(plhs, status);
     int slot = 1;
-    if (wantEntries && slot < nlhs) plhs[slot] = BrenvikUnsignedResult(entries);
-    slot += wantEntries;
-    if (wantCriteria && slot < nlhs) plhs[slot] = CriteriaResult(info);
-    slot += wantCriteria;
-    if (wantClassCount && slot < nlhs) plhs[slot] = BrenvikUnsignedResult(classCount);
-    slot += wantClassCount;
-    if (wantClasses && slot < nlhs) plhs[slot] = ClassesResult(classes, classCount);
+    if (entriesPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(entries.value);
+    if (infoPlace && slot < nlhs) plhs[slot++] = CriteriaResult(info);
+    if (classCountPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(classCount.value);
+    if (classesPlace && slot < nlhs) plhs[slot++] = ClassesResult(classes, classCount.value);
 }

@@ -41,6 +41,16 @@ uint32_t BrenvikReadUnsigned(const mxArray *array, const char *message);
 // A request flag: false when the number equals 0 (0.0 or -0.0), true otherwise, NaN included.
 bool BrenvikReadFlag(const mxArray *array, const char *message);
 
+// An in-and-out count (a size, a count, a length) that is also its request flag: the number in the
+// unsigned form, handed to the library only when the number is not 0 (so 0.5 hands over a place
+// that holds 0).
+struct BrenvikCountPlace {
+    uint32_t value;
+    bool given;
+    uint32_t *place() { return given ? &value : nullptr; }
+};
+BrenvikCountPlace BrenvikReadCountPlace(const mxArray *array, const char *message);
+
 // An argument string of rows x columns + 1 bytes; a short copy warns "Not enough space. <word> is
 // truncated." and goes on with what was copied.
 char *BrenvikReadText(const mxArray *array, const char *message, const char *word);
@@ -90,6 +100,8 @@ inline void BrenvikStatusResult(mxArray *plhs[], BvStatus status) {
     plhs[0] = mxCreateString(BrenvikStatus2String(status));
 }
 
+// A 1x1 real double: the number as it is, or a 32-bit value read as signed or as unsigned.
+mxArray *BrenvikNumberResult(double value);
 mxArray *BrenvikSignedResult(int32_t value);
 mxArray *BrenvikUnsignedResult(uint32_t value);
 mxArray *BrenvikTextResult(const char *text);

@@ -1,7 +1,6 @@
-// What the SQL row commands share, and the value commands with them: the in-and-out counts that
-// reach the library only when asked for, the wanted-type and list-position arguments, and the
-// results made from what the library left in a value place. Every reading of a place stays
-// within the bytes that the command set aside.
+// What the SQL row commands share, and the value commands with them: the wanted-type and
+// list-position arguments, and the results made from what the library left in a value place.
+// Every reading of a place stays within the bytes that the command set aside.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +8,6 @@
 #include <cstring>
 
 #include "BrenvikFrame.h"
-
-// An in-and-out count (a size, a count, a length): the number in the unsigned form, handed to the
-// library only when the number is not 0 (so 0.5 hands over a place that holds 0).
-struct BrenvikCountPlace {
-    uint32_t value;
-    bool given;
-    uint32_t *place() { return given ? &value : nullptr; }
-};
-BrenvikCountPlace BrenvikReadCountPlace(const mxArray *array, const char *message);
 
 // The wanted type: a type code in the signed form, or a type name ("TypeName") turned into its
 // code (-1 for a text that names none). given is false only for the number 0, which asks the
@@ -43,6 +33,3 @@ T BrenvikPlaceAs(const void *place, std::size_t size) {
     if (place) std::memcpy(&value, place, size < sizeof value ? size : sizeof value);
     return value;
 }
-
-// A 1x1 real double.
-mxArray *BrenvikNumberResult(double value);
