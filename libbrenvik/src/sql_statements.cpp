@@ -24,39 +24,6 @@ void releaseHook(int32_t connection, bool freeing) {
     if (freeing) freeStatementsOf(connection);
 }
 
-template <class T>
-void put(std::vector<uint8_t> &out, T v) {
-    const size_t at = out.size();
-    out.resize(at + sizeof v);
-    std::memcpy(out.data() + at, &v, sizeof v);
-}
-
-// One element of integer or real storage in the C form of its type.
-void putInteger(std::vector<uint8_t> &out, int32_t type, int64_t v) {
-    switch (type) {
-    case BV_OID: put(out, static_cast<uint32_t>(v)); break;
-    case BV_BYTE:
-    case BV_BOOLEAN: put(out, static_cast<uint8_t>(v)); break;
-    case BV_SHORT: put(out, static_cast<int16_t>(v)); break;
-    case BV_LONG:
-    case BV_INTERVAL: put(out, static_cast<int64_t>(v)); break;
-    default: put(out, static_cast<int32_t>(v)); break;  // BV_INTEGER, BV_ENUM
-    }
-}
-
-void putReal(std::vector<uint8_t> &out, int32_t type, double v) {
-    if (type == BV_FLOAT) {
-        put(out, static_cast<float>(v));
-    } else {
-        put(out, v);
-    }
-}
-
-void putText(std::vector<uint8_t> &out, const std::string &s) {
-    out.insert(out.end(), s.begin(), s.end());
-    out.push_back(0);
-}
-
 const ResultColumn *columnOf(const SqlStatement &s, uint32_t column, Outcome &why) {
     if (!s.executed) {
         why = failure(Status::INVALSTATUS, "the statement has not been executed");
@@ -112,36 +79,6 @@ uint32_t fixedSize(int32_t type) {
     case BV_DATE: return sizeof(BvTimestamp);
     default: return 0;
     }
-}
-
-bool encodeValue(const Value &v, std::vector<uint8_t> &out) {
-    out.clear();
-    if (v.isNull()) return true;
-    const int32_t type = v.type();
-    const int32_t element = elementTypeOf(type);
-    switch (v.storage()) {
-    case Storage::Integer: putInteger(out, type, v.asInteger()); return true;
-    case Storage::Real: putReal(out, type, v.asReal()); return true;
-    case Storage::Text: putText(out, v.asText()); return true;
-    case Storage::Time: put(out, v.asTime()); return true;
-    case Storage::Integers:
-        for (int64_t e : v.asIntegers()) putInteger(out, element, e);
-        return true;
-    case Storage::Reals:
-        for (double e : v.asReals()) putReal(out, element, e);
-        return true;
-    case Storage::Texts:
-        for (const std::string &e : v.asTexts()) putText(out, e);
-        return true;
-    case Storage::Times:
-        for (const BvTimestamp &e : v.asTimes()) put(out, e);
-        return true;
-    case Storage::Bytes:
-        out = v.asBytes();
-        return true;
-    case Storage::None: break;
-    }
-    return false;
 }
 
 std::string errorText(const SqlError &error) {
@@ -254,10 +191,7 @@ Outcome rowValue(SqlStatement &s, uint32_t column, int32_t *type, void *value, u
     Value converted;
     BV_TRY(convertCell(*cell, wanted, converted));
     std::vector<uint8_t> bytes;
-    if (!encodeValue(converted, bytes)) {
-        return failure(Status::INCOMPTYPE, "a value of type " + std::string(typeName(converted.type())) +
-                                               " cannot be read");
-    }
+    encodeValue(converted, bytes);
     const uint32_t needed = static_cast<uint32_t>(bytes.size());
     const int32_t outType = converted.isNull() ? BV_NULL : converted.type();
     if (value) {
@@ -312,7 +246,8 @@ Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **l
     if (count && *count < give) give = *count;
     Value part;
     BV_TRY(converted.slice(first, give, part));
-    if (!encodeValue(part, cursor.storage)) return failure(Status::INCOMPTYPE, "the list cannot be read");
+    cursor.storage.clear();
+    encodeValue(part, cursor.storage);
     if (cursor.storage.empty()) cursor.storage.reserve(1);  // a valid address even for no element
     cursor.position = static_cast<uint32_t>(first + give);
     *list = cursor.storage.data();

@@ -65,9 +65,7 @@ Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **l
 // The text of an SQL error for BvError: "<message> at line L, position P" when located.
 std::string errorText(const SqlError &error);
 
-// The bytes of a value in its C form (see BvSQLGetRowValue in brenvik.h); false for a value
-// that has none. fixedSize gives the size of a type's fixed form, 0 for texts and lists.
-bool encodeValue(const Value &v, std::vector<uint8_t> &out);
+// The size of a type's fixed C form (encodeValue in values.h), 0 for texts and lists.
 uint32_t fixedSize(int32_t type);
 
 }  // namespace bv::sql

@@ -136,4 +136,9 @@ Outcome convertValue(const Value &in, int32_t wanted, Value &out);
 // additionally has every time field 0, checked by the caller where it matters.
 bool isValidTimestamp(const BvTimestamp &t);
 
+// Appends the bytes of a value in its C form (brenvik.h, "Value layouts"): a number in the width of
+// its type, a text with its terminating zero, a timestamp record, a list as its elements one after
+// another. The null value has no bytes.
+void encodeValue(const Value &value, std::vector<uint8_t> &bytes);
+
 }  // namespace bv

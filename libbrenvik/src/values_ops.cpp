@@ -10,38 +10,10 @@ namespace bv {
 namespace {
 
 template <typename T>
-void append(std::vector<uint8_t> &bytes, T value) {
-    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
-}
-
-template <typename T>
 T readAs(const void *place) {
     T value;
     std::memcpy(&value, place, sizeof value);
     return value;
-}
-
-void appendInteger(std::vector<uint8_t> &bytes, int32_t type, int64_t v) {
-    switch (type) {
-    case BV_OID: append(bytes, static_cast<uint32_t>(v)); break;
-    case BV_BOOLEAN: case BV_BYTE: append(bytes, static_cast<uint8_t>(v)); break;
-    case BV_SHORT: append(bytes, static_cast<int16_t>(v)); break;
-    case BV_INTEGER: case BV_ENUM: append(bytes, static_cast<int32_t>(v)); break;
-    default: append(bytes, v); break;  // BV_LONG, BV_INTERVAL
-    }
-}
-
-void appendReal(std::vector<uint8_t> &bytes, int32_t type, double v) {
-    if (type == BV_FLOAT)
-        append(bytes, static_cast<float>(v));
-    else
-        append(bytes, v);
-}
-
-void appendText(std::vector<uint8_t> &bytes, const std::string &text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
 }
 
 int64_t readInteger(int32_t type, const void *value) {
@@ -84,33 +56,6 @@ size_t fixedPlaceWidth(int32_t type) {
     case BV_INTEGER: return sizeof(int32_t);
     case BV_LONG: return sizeof(int64_t);
     default: return 0;
-    }
-}
-
-void encodeValue(const Value &value, std::vector<uint8_t> &bytes) {
-    int32_t type = value.type();
-    int32_t element = elementTypeOf(type);
-    switch (value.storage()) {
-    case Storage::Integer: appendInteger(bytes, type, value.asInteger()); break;
-    case Storage::Real: appendReal(bytes, type, value.asReal()); break;
-    case Storage::Text: appendText(bytes, value.asText()); break;
-    case Storage::Time: append(bytes, value.asTime()); break;
-    case Storage::Integers:
-        for (int64_t v : value.asIntegers()) appendInteger(bytes, element, v);
-        break;
-    case Storage::Reals:
-        for (double v : value.asReals()) appendReal(bytes, element, v);
-        break;
-    case Storage::Texts:
-        for (const std::string &text : value.asTexts()) appendText(bytes, text);
-        break;
-    case Storage::Times:
-        for (const BvTimestamp &t : value.asTimes()) append(bytes, t);
-        break;
-    case Storage::Bytes:
-        bytes.insert(bytes.end(), value.asBytes().begin(), value.asBytes().end());
-        break;
-    case Storage::None: break;
     }
 }
 

@@ -1,15 +1,14 @@
-// What the value and list entries share: the byte layouts of values in the caller's storage
-// (brenvik.h, "Value layouts"), in both directions, and the list positions of a connection.
+// What the value and list entries share: values read from their layouts in the caller's storage
+// (brenvik.h, "Value layouts"; encodeValue in values.h writes them), and the list positions of a
+// connection.
 //
-// Invariants: an encoded value is exactly its layout, nothing more; a decoded value has the type
-// it was given with, checked against that type's range. A connection's current list position
+// Invariants: a decoded value has the type it was given with, checked against that type's range. A connection's current list position
 // for (object, attribute) is the position after the elements it last read or wrote there; it is
 // dropped when the connection disconnects or is freed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "connections.h"
 #include "database.h"
@@ -24,9 +23,6 @@ constexpr int kValuesNumbering = 1;
 // The width of the fixed place of a wanted type in BvGetValue (BV_OID, BV_DOUBLE, BV_FLOAT,
 // BV_TIMESTAMP, BV_SHORT, BV_INTEGER, BV_LONG); 0 when the place is sized by the caller.
 size_t fixedPlaceWidth(int32_t type);
-
-// Appends the layout of a value to bytes.
-void encodeValue(const Value &value, std::vector<uint8_t> &bytes);
 
 // A single value of a type from its layout at value (the caller vouches for its width; a text
 // for its terminating zero). BRENVIK_INVALTYPE for a type that holds no data or a list type,
