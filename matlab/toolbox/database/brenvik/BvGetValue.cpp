@@ -107,23 +107,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikStatusResult(plhs, status);
 
     // The requested items fill the slots after the first in this order, without gaps.
-    enum Item { kType, kValue, kRank, kSize, kDefault };
-    Item requested[5];
-    int items = 0;
-    if (typePlace) requested[items++] = kType;
-    if (valueWanted) requested[items++] = kValue;
-    if (rankPlace) requested[items++] = kRank;
-    if (sizePlace) requested[items++] = kSize;
-    if (defaultPlace) requested[items++] = kDefault;
-    for (int slot = 1; slot < nlhs && slot <= items; ++slot) {
-        switch (requested[slot - 1]) {
-        case kType: plhs[slot] = BrenvikSignedResult(type); break;
-        case kValue:
-            plhs[slot] = ValueResult(value, valueBytes, typePlace != nullptr, type, size.value);
-            break;
-        case kRank: plhs[slot] = BrenvikUnsignedResult(rank); break;
-        case kSize: plhs[slot] = BrenvikUnsignedResult(size.value); break;
-        case kDefault: plhs[slot] = BrenvikUnsignedResult(defaultValueP); break;
-        }
-    }
+    int slot = 1;
+    if (typePlace && slot < nlhs) plhs[slot++] = BrenvikSignedResult(type);
+    if (valueWanted && slot < nlhs)
+        plhs[slot++] = ValueResult(value, valueBytes, typePlace != nullptr, type, size.value);
+    if (rankPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(rank);
+    if (sizePlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(size.value);
+    if (defaultPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(defaultValueP);
 }
