@@ -2,9 +2,9 @@
 // (brenvik.h, "Value layouts"; encodeValue in values.h writes them), and the list positions of a
 // connection.
 //
-// Invariants: a decoded value has the type it was given with, checked against that type's range. A connection's current list position
-// for (object, attribute) is the position after the elements it last read or wrote there; it is
-// dropped when the connection disconnects or is freed.
+// Invariants: a decoded value has the type it was given with, checked against that type's range.
+// A connection's current list position for (object, attribute) is the position after the elements
+// it last read or wrote there; it is dropped when the connection disconnects or is freed.
 #pragma once
 
 #include <cstddef>
