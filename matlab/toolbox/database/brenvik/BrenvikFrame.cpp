@@ -83,9 +83,10 @@ mxArray *BrenvikUnsignedResult(uint32_t value) {
 
 mxArray *BrenvikTextResult(const char *text) { return mxCreateString(text); }
 
-mxArray *BrenvikUnsignedRow(const uint32_t *values, std::size_t count) {
+mxArray *BrenvikUnsignedRow(const uint32_t *values, std::size_t held, std::size_t count) {
     mxArray *result = mxCreateDoubleMatrix(1, count, mxREAL);
     double *elements = mxGetPr(result);
-    for (std::size_t i = 0; i < count; ++i) elements[i] = BrenvikUnsignedDouble(values[i]);
+    for (std::size_t i = 0; i < count && i < held; ++i)
+        elements[i] = BrenvikUnsignedDouble(values[i]);
     return result;
 }

@@ -56,7 +56,7 @@ void BrenvikLinkListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     if (count != expected)
         mexPrintf(mismatch, static_cast<int32_t>(expected), static_cast<int32_t>(count));
     else if ((status & 1) && nlhs >= 3)
-        plhs[2] = BrenvikUnsignedRow(list, count);
+        plhs[2] = BrenvikUnsignedRow(list, count, count);
 }
 
 void BrenvikClassListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
@@ -90,14 +90,8 @@ void BrenvikClassListCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
     BrenvikStatusResult(plhs, status);
     if (nlhs >= 2) plhs[1] = BrenvikUnsignedResult(count);
     if (nlhs < 3 || nrhs < 2) return;
-    mxArray *row = mxCreateDoubleMatrix(1, count, mxREAL);
-    const bool delivered = (status & 1) || count > capacity;
-    if (list != nullptr && delivered) {
-        double *elements = mxGetPr(row);
-        for (uint32_t i = 0; i < count && i < capacity; ++i)
-            elements[i] = BrenvikUnsignedDouble(list[i]);
-    }
-    plhs[2] = row;
+    const bool delivered = list != nullptr && ((status & 1) || count > capacity);
+    plhs[2] = BrenvikUnsignedRow(list, delivered ? capacity : 0, count);
 }
 
 void BrenvikNameLookupCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],

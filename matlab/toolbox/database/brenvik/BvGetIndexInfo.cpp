@@ -26,15 +26,6 @@ mxArray *CriteriaResult(const BvIndexInfo &info) {
     return criteria;
 }
 
-// A 1 x count row: the first identifiers (at most the room's four) from classes, zeros after.
-mxArray *ClassesResult(const uint32_t *classes, uint32_t count) {
-    mxArray *row = mxCreateDoubleMatrix(1, count, mxREAL);
-    double *elements = mxGetPr(row);
-    for (uint32_t i = 0; i < count && i < BV_MAX_INDEX_CLASSES; ++i)
-        elements[i] = BrenvikUnsignedDouble(classes[i]);
-    return row;
-}
-
 }  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -79,5 +70,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (entriesPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(entries.value);
     if (infoPlace && slot < nlhs) plhs[slot++] = CriteriaResult(info);
     if (classCountPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(classCount.value);
-    if (classesPlace && slot < nlhs) plhs[slot++] = ClassesResult(classes, classCount.value);
+    // The class row: count long, the room's identifiers first, zeros after.
+    if (classesPlace && slot < nlhs)
+        plhs[slot++] = BrenvikUnsignedRow(classes, BV_MAX_INDEX_CLASSES, classCount.value);
 }

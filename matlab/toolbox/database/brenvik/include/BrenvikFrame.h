@@ -105,7 +105,9 @@ mxArray *BrenvikNumberResult(double value);
 mxArray *BrenvikSignedResult(int32_t value);
 mxArray *BrenvikUnsignedResult(uint32_t value);
 mxArray *BrenvikTextResult(const char *text);
-mxArray *BrenvikUnsignedRow(const uint32_t *values, std::size_t count);
+// A 1 x count row: the first held values in the unsigned form (never more than count), zeros
+// after. values is read only when held is not 0.
+mxArray *BrenvikUnsignedRow(const uint32_t *values, std::size_t held, std::size_t count);
 
 // ---- shared command forms
 
