@@ -21,19 +21,27 @@ struct StatusEntry {
 constexpr StatusEntry kStatuses[] = {BRENVIK_STATUS_TABLE(BRENVIK_STATUS_ENTRY)};
 #undef BRENVIK_STATUS_ENTRY
 static_assert(sizeof(kStatuses) / sizeof(kStatuses[0]) == 220, "220 status names");
+
+int32_t CodeIn(const StatusEntry &entry, int numbering) {
+    return numbering == 2 ? entry.code2 : entry.code1;
+}
+
+// The entry whose code in the numbering is status; null when there is none.
+const StatusEntry *Find(int32_t status, int numbering) {
+    for (const StatusEntry &entry : kStatuses)
+        if (CodeIn(entry, numbering) == status) return &entry;
+    return nullptr;
+}
 }  // namespace
 
 const char *BrenvikStatusName(int32_t status, int numbering) {
-    for (const StatusEntry &entry : kStatuses)
-        if ((numbering == 2 ? entry.code2 : entry.code1) == status) return entry.name;
-    return nullptr;
+    const StatusEntry *entry = Find(status, numbering);
+    return entry ? entry->name : nullptr;
 }
 
 int32_t BrenvikRenumber(int32_t status, int from, int to) {
-    for (const StatusEntry &entry : kStatuses)
-        if ((from == 2 ? entry.code2 : entry.code1) == status)
-            return to == 2 ? entry.code2 : entry.code1;
-    return status;
+    const StatusEntry *entry = Find(status, from);
+    return entry ? CodeIn(*entry, to) : status;
 }
 
 const char *BrenvikStatus2String(int32_t status) {
