@@ -136,7 +136,6 @@ void freeStatementsOf(int32_t connection) {
 size_t liveStatements() { return table().live.size(); }
 
 Outcome execDirect(SqlStatement &s, const char *text) {
-    if (!text) return failure(Status::NULLPOINTER, "no SQL text");
     s.result = ExecResult();
     s.lists.clear();
     s.row = 0;
@@ -164,7 +163,6 @@ Outcome nextRow(SqlStatement &s) {
 }
 
 Outcome columnInfo(const SqlStatement &s, uint32_t column, int32_t *type, char *name, uint32_t *length) {
-    if (name && !length) return failure(Status::NULLPOINTER, "a column name place needs its size");
     Outcome why;
     const ResultColumn *col = columnOf(s, column, why);
     if (!col) return why;
@@ -214,7 +212,6 @@ Outcome rowValue(SqlStatement &s, uint32_t column, int32_t *type, void *value, u
 
 Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **list, uint32_t *count,
                         int32_t start) {
-    if (!list) return failure(Status::NULLPOINTER, "no place for the list");
     Outcome why;
     const Value *cell = cellOf(s, column, why);
     if (!cell) return why;

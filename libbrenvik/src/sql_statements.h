@@ -53,6 +53,9 @@ void freeStatementsOf(int32_t connection);
 // Number of live statements (tests).
 size_t liveStatements();
 
+// The pointers that the C entries check before the handle are not checked again here: text and
+// list are not null, and a name place comes with its length.
+
 // Runs text on the statement's connection; on failure the Outcome's text carries the location.
 Outcome execDirect(SqlStatement &s, const char *text);
 // BRENVIK_ENDOFSTREAM after the last row; BRENVIK_INVALSTATUS when never executed.

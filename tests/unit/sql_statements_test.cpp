@@ -49,6 +49,11 @@ TEST_F(SqlStatements, HandlesAreNeverReusedAndAlwaysChecked) {
         EXPECT_EQ(BvSQLMGetRowListElements(bad, 1, 0, &list, nullptr, 0), BRENVIK_INVALID_REQUEST);
     }
     EXPECT_NE(std::string(BvError()).find("no statement"), std::string::npos);
+    // A missing place is refused before the handle is looked at.
+    char name[8];
+    EXPECT_EQ(BvSQLExecDirect(second, nullptr), BRENVIK_NULLPOINTER);
+    EXPECT_EQ(BvSQLGetColumnInfo(second, 1, nullptr, name, nullptr), BRENVIK_NULLPOINTER);
+    EXPECT_EQ(BvSQLMGetRowListElements(second, 1, 0, nullptr, nullptr, 0), BRENVIK_NULLPOINTER);
 }
 
 TEST_F(SqlStatements, FreeingTheConnectionFreesItsStatements) {
