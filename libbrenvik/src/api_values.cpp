@@ -26,8 +26,9 @@ struct AttributeRef {
         return failure(Status::NULLPOINTER,
                        std::string(operation) + ": the attribute name is a null pointer");
     }
+    // After check(): a name is not null.
     Outcome resolve(const Database &db, ObjectId object, ObjectId &attr) const {
-        if (byName) return attributeNamed(db, object, name, attr);
+        if (byName) return db.objectAttribute(object, name, attr);
         attr = id;
         return success();
     }

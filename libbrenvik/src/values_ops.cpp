@@ -95,11 +95,6 @@ Outcome decodeDoubles(int32_t type, const double *list, size_t count, Value &out
     return convertValue(reals, type, out);
 }
 
-Outcome attributeNamed(const Database &db, ObjectId object, const char *name, ObjectId &attr) {
-    if (!name) return failure(Status::NULLPOINTER, "the attribute name is a null pointer");
-    return db.objectAttribute(object, name, attr);
-}
-
 Outcome listPosition(const Connection &c, ObjectId object, ObjectId attr, int32_t offset,
                      size_t length, size_t &out) {
     size_t position = 0;

@@ -34,10 +34,6 @@ Outcome decodeSingle(int32_t type, const void *value, Value &out);
 // BRENVIK_INCOMPTYPE for a list type whose elements are not numbers.
 Outcome decodeDoubles(int32_t type, const double *list, size_t count, Value &out);
 
-// The attribute of a call: by name among the object's class's attributes (BRENVIK_NULLPOINTER
-// for a null name), or the identifier as given (checked by the value lookup).
-Outcome attributeNamed(const Database &db, ObjectId object, const char *name, ObjectId &attr);
-
 // The position that an offset names in a list of length elements: 0 .. length, BV_END_OFFSET
 // (length) or BV_CURRENT_OFFSET (the connection's current position there); anything else, or a
 // position past the end, BRENVIK_INVALLISTOFFSET.
