@@ -87,6 +87,26 @@ bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, doub
     }
 }
 
+void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
+                               std::size_t fixedWidth, const BrenvikCountPlace &size,
+                               const char *noSize) {
+    if (!BrenvikIsNumberArg(request)) {
+        mexWarnMsgTxt("Fourth argument must be a number (0 or !0).");
+        return;
+    }
+    if (BrenvikScalar(request) == 0.0) return;
+    place.wanted = true;
+    if (fixedWidth != 0) {
+        place.address = place.fixed;
+        place.bytes = fixedWidth;
+    } else if (size.given && size.value != 0) {
+        place.address = mxCalloc(size.value, 1);
+        place.bytes = size.value;
+    } else {
+        mexWarnMsgTxt(noSize);
+    }
+}
+
 int32_t BrenvikReadTypeArg(const mxArray *array, const char *message) {
     BrenvikNameOrNumber type = BrenvikReadNameOrNumber(array, message, "TypeName");
     if (type.isName()) return BrenvikString2Type(type.name);

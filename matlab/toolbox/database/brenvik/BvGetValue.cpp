@@ -11,8 +11,10 @@
 namespace {
 
 // The value item: what the library left in the place, by the type after the call.
-mxArray *ValueResult(const void *value, std::size_t valueBytes, bool typeHandedOver, int32_t type,
+mxArray *ValueResult(const BrenvikValuePlace &place, bool typeHandedOver, int32_t type,
                      uint32_t size) {
+    const void *value = place.address;
+    const std::size_t valueBytes = place.bytes;
     if (!value) {
         mexWarnMsgTxt("BvGetValue: value is not specified, null returned as value");
         return BrenvikUnsignedResult(0);
@@ -62,32 +64,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikReadFlag(prhs[6], "Seventh argument must be a number (0 or !0).") ? &defaultValueP
                                                                                  : nullptr;
 
-    // The value place: a fixed place of the wanted type, or a zero-filled buffer of size bytes.
-    alignas(8) unsigned char fixedPlace[kBrenvikFixedPlaceSize] = {};
-    bool valueWanted = false;
-    void *value = nullptr;
-    std::size_t valueBytes = 0;
-    if (!BrenvikIsNumberArg(prhs[3])) {
-        mexWarnMsgTxt("Fourth argument must be a number (0 or !0).");
-    } else if (BrenvikScalar(prhs[3]) != 0.0) {
-        valueWanted = true;
-        if (std::size_t width = BrenvikFixedValueWidth(type)) {
-            value = fixedPlace;
-            valueBytes = width;
-        } else if (sizePlace && size.value != 0) {
-            value = mxCalloc(size.value, 1);
-            valueBytes = size.value;
-        } else {
-            mexWarnMsgTxt("Fourth argument can only be !0 if the Sixth element is !0.");
-        }
-    }
+    BrenvikValuePlace value;
+    BrenvikSetAsideValuePlace(value, prhs[3], BrenvikFixedValueWidth(type), size,
+                              "Fourth argument can only be !0 if the Sixth element is !0.");
 
     BvStatus status =
         attribute.isName()
-            ? BvGetValue(object, attribute.name, typePlace, value, rankPlace, sizePlace, defaultPlace)
-            : Bv_GetValue(object, attribute.id, typePlace, value, rankPlace, sizePlace, defaultPlace);
+            ? BvGetValue(object, attribute.name, typePlace, value.address, rankPlace, sizePlace,
+                         defaultPlace)
+            : Bv_GetValue(object, attribute.id, typePlace, value.address, rankPlace, sizePlace,
+                          defaultPlace);
     const char *typeMarker = BrenvikMarker(typePlace, "&type");
-    const char *valueMarker = BrenvikMarker(value, "&value");
+    const char *valueMarker = BrenvikMarker(value.address, "&value");
     const char *rankMarker = BrenvikMarker(rankPlace, "&rank");
     const char *sizeMarker = BrenvikMarker(sizePlace, "&size");
     const char *defaultMarker = BrenvikMarker(defaultPlace, "&defaultValueP");
@@ -101,7 +89,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                         valueMarker, rankMarker, sizeMarker, defaultMarker);
 
     // "Not Specified": the call succeeded, but the value asked for had no place to go.
-    if (!value && valueWanted && (status & 1))
+    if (!value.address && value.wanted && (status & 1))
         plhs[0] = BrenvikTextResult("Not Specified");
     else
         BrenvikStatusResult(plhs, status);
@@ -109,8 +97,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     // The requested items fill the slots after the first in this order, without gaps.
     int slot = 1;
     if (typePlace && slot < nlhs) plhs[slot++] = BrenvikSignedResult(type);
-    if (valueWanted && slot < nlhs)
-        plhs[slot++] = ValueResult(value, valueBytes, typePlace != nullptr, type, size.value);
+    if (value.wanted && slot < nlhs)
+        plhs[slot++] = ValueResult(value, typePlace != nullptr, type, size.value);
     if (rankPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(rank);
     if (sizePlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(size.value);
     if (defaultPlace && slot < nlhs) plhs[slot++] = BrenvikUnsignedResult(defaultValueP);

@@ -5,43 +5,19 @@
 // timestamp record, else a buffer of the size given. Arguments are read in the order 1, 2, 3, 5
 // and last 4, since the value place depends on the type and the size.
 // Library: BvSQLGetRowValue.
-#include "BrenvikSQLFrame.h"
-#include "BrenvikTimestampText.h"
 #include "BrenvikTypes.h"
+#include "BrenvikValueFrame.h"
 
 namespace {
 
-struct ValuePlace {
-    union {
-        BvTimestamp timestamp;  // the largest first, so that {} zeroes every byte
-        double doubleValue;
-        float floatValue;
-    } fixed{};
-    void *address = nullptr;
-    std::size_t bytes = 0;
-
-    void Use(void *where, std::size_t size) {
-        address = where;
-        bytes = size;
-    }
-};
-
-void SetAsideValuePlace(ValuePlace &value, const mxArray *request, int32_t type,
-                        BrenvikCountPlace &size) {
-    if (!BrenvikIsNumberArg(request)) {
-        mexWarnMsgTxt("Fourth argument must be a number (0 or !0).");
-        return;
-    }
-    if (BrenvikScalar(request) == 0.0) return;
-    if (type == BV_DOUBLE) return value.Use(&value.fixed.doubleValue, sizeof(double));
-    if (type == BV_FLOAT) return value.Use(&value.fixed.floatValue, sizeof(float));
-    if (type == BV_TIMESTAMP) return value.Use(&value.fixed.timestamp, sizeof(BvTimestamp));
-    if (size.given && size.value != 0) return value.Use(mxCalloc(size.value, 1), size.value);
-    mexWarnMsgTxt("Fourth argument can only be !0 if the Fifth element is !0.");
+// The wanted types that a row value reads into a fixed place: a double, a float, a timestamp.
+std::size_t FixedWidth(int32_t type) {
+    const bool fixed = type == BV_DOUBLE || type == BV_FLOAT || type == BV_TIMESTAMP;
+    return fixed ? BrenvikFixedValueWidth(type) : 0;
 }
 
 // By the type after the call; a place smaller than that type's value reads as zeros beyond it.
-mxArray *ValueResult(const ValuePlace &value, const BrenvikWantedType &type) {
+mxArray *ValueResult(const BrenvikValuePlace &value, const BrenvikWantedType &type) {
     if (!type.given || BrenvikIsChar(type.code))
         return BrenvikPlaceText(value.address, value.bytes);
     if (BrenvikIsNumeric(type.code)) {
@@ -66,8 +42,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikWantedType type =
         BrenvikReadWantedType(prhs[2], "Third argument must be a number or a string.");
     BrenvikCountPlace size = BrenvikReadCountPlace(prhs[4], "Fifth argument must be a number >= 0.");
-    ValuePlace value;
-    SetAsideValuePlace(value, prhs[3], type.code, size);
+    BrenvikValuePlace value;
+    BrenvikSetAsideValuePlace(value, prhs[3], FixedWidth(type.code), size,
+                              "Fourth argument can only be !0 if the Fifth element is !0.");
 
     int32_t *typePlace = type.given ? &type.code : nullptr;
     BvStatus status = BvSQLGetRowValue(statement, column, typePlace, value.address, size.place());

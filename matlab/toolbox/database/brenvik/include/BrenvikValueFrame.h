@@ -33,6 +33,26 @@ mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count);
 // type's width reads as if zero-filled.
 bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, double *number);
 
+// The value place of a value request (the fourth argument of BvGetValue and BvSQLGetRowValue),
+// set aside in the record itself, which is therefore never copied. A request that is a number
+// not 0 is wanted: it gets the zero-filled fixed place when fixedWidth (the wanted type's width,
+// 0 for none) is not 0, else a zero-filled buffer of the size when a size not 0 is given, else no
+// place and the warning noSize. A request that is no number only warns "Fourth argument must be a
+// number (0 or !0)." and is not wanted.
+struct BrenvikValuePlace {
+    alignas(8) unsigned char fixed[kBrenvikFixedPlaceSize] = {};
+    void *address = nullptr;  // null: no place for the library
+    std::size_t bytes = 0;
+    bool wanted = false;
+
+    BrenvikValuePlace() = default;
+    BrenvikValuePlace(const BrenvikValuePlace &) = delete;
+    BrenvikValuePlace &operator=(const BrenvikValuePlace &) = delete;
+};
+void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
+                               std::size_t fixedWidth, const BrenvikCountPlace &size,
+                               const char *noSize);
+
 // ---- readers of the value commands' arguments
 
 // A type argument: a number in the unsigned form, kept as the 32-bit code, or a type name
