@@ -18,10 +18,15 @@ using bv::success;
 
 namespace {
 
+// As much of text as fits in size bytes (size > 0) with its terminating zero.
+void copyTruncated(char *place, size_t size, const std::string &text) {
+    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(place, text.data(), n);
+    place[n] = '\0';
+}
+
 void copyMessage(char (&field)[BV_SQL_MESSAGE_SIZE], const std::string &text) {
-    const size_t n = text.size() < BV_SQL_MESSAGE_SIZE - 1 ? text.size() : BV_SQL_MESSAGE_SIZE - 1;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
+    copyTruncated(field, BV_SQL_MESSAGE_SIZE, text);
 }
 
 // The record of a failure: located SQL errors carry their line and position.
@@ -144,11 +149,7 @@ extern "C" BV_API BvStatus BvSQLGetError(int32_t statement, int32_t *line, int32
         const bv::sql::SqlError &e = s->lastError;
         if (line) *line = e.located ? e.at.line : 0;
         if (position) *position = e.located ? e.at.position : 0;
-        if (message && size > 0) {
-            const size_t n = e.message.size() < size - 1 ? e.message.size() : size - 1;
-            std::memcpy(message, e.message.data(), n);
-            message[n] = '\0';
-        }
+        if (message && size > 0) copyTruncated(message, size, e.message);
         return success();
     });
 }
