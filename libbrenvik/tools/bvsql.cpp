@@ -176,6 +176,12 @@ bool printRows(int32_t statement) {
     return true;
 }
 
+std::string readAll(std::istream &in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 int usage() {
     std::fprintf(stderr, "usage: bvsql [--create] [--host HOST] DATABASE [-e SQL | FILE]\n");
     return 2;
@@ -221,13 +227,9 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "bvsql: cannot read %s\n", file.c_str());
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
+        script = readAll(in);
     } else {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        script = text.str();
+        script = readAll(std::cin);
     }
 
     if (create && !(BvCreateDatabase(host.c_str(), database.c_str()) & 1)) {
