@@ -36,10 +36,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     // The two counts go in as their flags' numbers.
     BrenvikCountPlace entries =
         BrenvikReadCountPlace(prhs[1], "Second argument must be a number (0 or !0).");
-    const bool wantCriteria = BrenvikReadFlag(prhs[2], "Third argument must be a number (0 or !0).");
+    const bool wantCriteria =
+        BrenvikReadFlag(prhs[2], "Third argument must be a number (0 or !0).");
     BrenvikCountPlace classCount =
         BrenvikReadCountPlace(prhs[3], "Fourth argument must be a number (0 or !0).");
-    const bool wantClasses = BrenvikReadFlag(prhs[4], "Fifth argument must be a number (0 or !0).");
+    const bool wantClasses =
+        BrenvikReadFlag(prhs[4], "Fifth argument must be a number (0 or !0).");
 
     BvIndexInfo info = {};
     uint32_t classes[BV_MAX_INDEX_CLASSES] = {};

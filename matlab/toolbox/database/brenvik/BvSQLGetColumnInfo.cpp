@@ -3,7 +3,7 @@
 //   [status, typeName, columnName, length] = BvSQLGetColumnInfo(statement, column, bufferSize)
 // A buffer size of 0 hands the library neither a buffer nor a length; the name is then "NULL".
 // Library: BvSQLGetColumnInfo.
-#include "BrenvikSQLFrame.h"
+#include "BrenvikFrame.h"
 #include "BrenvikTypes.h"
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "BrenvikFrame.h"
-#include "BrenvikSQLFrame.h"        // counts, wanted types, list positions, place texts
+#include "BrenvikSQLFrame.h"        // wanted types, list positions, place texts
 #include "BrenvikTimestampText.h"  // timestamp records as text
 
 // ---- reading values out of a place the library filled
