@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -76,10 +75,6 @@ TEST(StatusNames, KnownCodePrintsNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(StatusNames, RenumberCarriesACodeOverToTheOtherNumbering) {
     EXPECT_EQ(BrenvikRenumber(BRENVIK2_NOCURRENTCONNECTION, 2, 1), BRENVIK_NOCURRENTCONNECTION);
     EXPECT_EQ(BrenvikRenumber(BRENVIK_INVALOP, 1, 2), BRENVIK2_INVALOP);
@@ -87,10 +82,6 @@ TEST(StatusNames, RenumberCarriesACodeOverToTheOtherNumbering) {
     EXPECT_EQ(BrenvikRenumber(BRENVIK2_INVALID_LABEL, 2, 2), BRENVIK2_INVALID_LABEL);
     EXPECT_EQ(BrenvikRenumber(0x12345678, 2, 1), 0x12345678);  // in no table: unchanged
 }
-
-}  // namespace
-
-namespace {
 
 TEST(StatusNames, EveryNameMapsBackToItsOwnCodeInEachNumbering) {
 #define CHECK_ENTRY(name, m1, m2, sev)                                                  \

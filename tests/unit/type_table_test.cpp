@@ -1,6 +1,5 @@
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 
