@@ -112,6 +112,13 @@ private:
         return true;
     }
 
+    // [ASC | DESC] after a key: whether it is descending.
+    bool descending() {
+        if (acceptKeyword("DESC")) return true;
+        acceptKeyword("ASC");
+        return false;
+    }
+
     Name name(const char *what) {
         const Token &t = peek();
         if (!t.is(TokenKind::Word) || isReserved(t)) expected(what);
@@ -161,8 +168,7 @@ private:
         next();
         for (;;) {
             if (acceptKeyword("ENTRY")) {
-                if (!peek().isWord("POINT")) expected("POINT");
-                next();
+                keyword("POINT");
                 a.entryPoint = true;
             } else if (acceptKeyword("DEFAULT")) {
                 a.defaultValue = literal();
@@ -187,11 +193,7 @@ private:
             }
             IndexKey k;
             k.attribute = name("attribute name");
-            if (acceptKeyword("DESC")) {
-                k.descending = true;
-            } else {
-                acceptKeyword("ASC");
-            }
+            k.descending = descending();
             ix.keys.push_back(std::move(k));
         } while (acceptSymbol(","));
         symbol(")");
@@ -279,11 +281,7 @@ private:
                 OrderKey k;
                 k.isOid = peek().isWord("OID");
                 k.column = name("column name");
-                if (acceptKeyword("DESC")) {
-                    k.descending = true;
-                } else {
-                    acceptKeyword("ASC");
-                }
+                k.descending = descending();
                 s.orderBy.push_back(std::move(k));
             } while (acceptSymbol(","));
         }
