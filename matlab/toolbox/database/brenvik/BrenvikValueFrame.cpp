@@ -60,6 +60,7 @@ std::size_t BrenvikListWidth(int32_t type) {
 }
 
 mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count) {
+    if (!elements) count = 0;
     mxArray *result = mxCreateDoubleMatrix(1, count, mxREAL);
     if (count == 0) return result;
     double *row = mxGetPr(result);

@@ -37,7 +37,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 
     BrenvikStatusResult(plhs, status);
     BrenvikRequire(BrenvikListWidth(type) != 0, "BvGetListElements only returns types BV_*_LIST");
-    // Nothing is read through a list pointer that the call left null.
-    if (nlhs > 1) plhs[1] = BrenvikListRow(type, bufList, bufList ? count.value : 0);
+    if (nlhs > 1) plhs[1] = BrenvikListRow(type, bufList, count.value);
     if (nlhs > 2) plhs[2] = BrenvikUnsignedResult(count.value);
 }

@@ -27,7 +27,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BrenvikRequire(BrenvikListWidth(type) == 1,  // the byte lists alone
                    "Not implemented branch of BvSQLMGetRowListElements: no other number type "
                    "than BV_U8_LIST");
-    // A failed call may leave a count without storage: no row is read through a null pointer.
-    if (nlhs > 1) plhs[1] = BrenvikListRow(type, bufList, bufList ? count.value : 0);
+    if (nlhs > 1) plhs[1] = BrenvikListRow(type, bufList, count.value);
     if (nlhs > 2) plhs[2] = BrenvikUnsignedResult(count.value);
 }

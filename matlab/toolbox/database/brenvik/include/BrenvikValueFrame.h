@@ -24,7 +24,8 @@ constexpr std::size_t kBrenvikFixedPlaceSize = 16;
 std::size_t BrenvikListWidth(int32_t type);
 
 // A 1 x count row of real doubles from count elements of a list type with a width, laid end to end
-// at elements (which may be unaligned). count 0 gives a 1x0 row and reads nothing.
+// at elements (which may be unaligned). count 0 or null elements (list storage that a failed call
+// left unset) gives a 1x0 row and reads nothing.
 mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count);
 
 // The number of a numeric type in a place of bytes bytes, as a double: BV_OID unsigned, BV_DOUBLE,
