@@ -101,7 +101,8 @@ Outcome currentWriteView(Connection *&c, Database *&db);
 bool isServedHost(const std::string &host);
 
 // Called with a connection's handle when it disconnects or is freed, so that other parts (SQL
-// statements) release what belongs to it. Hooks are kept for the life of the process.
+// statements, list positions) release what belongs to it. Hooks are kept for the life of the
+// process.
 using ConnectionReleaseHook = void (*)(int32_t handle, bool freeing);
 void addConnectionReleaseHook(ConnectionReleaseHook hook);
 
