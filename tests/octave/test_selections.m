@@ -136,25 +136,9 @@ end
 bv_expect_equal (BvCreateSelection ('early', 'Part'), 'BRENVIK_NOTRANORVERSION', 'creating reads the class');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start');
 
-function ids = members (varargin)
-  % The objects of a stream that the opener and arguments give, to its end.
-  [status, stream] = feval (varargin{:});
-  bv_expect_equal (status, 'BRENVIK_SUCCESS', sprintf ('open %s', func2str (varargin{1})));
-  ids = [];
-  for k = 1:100
-    [status, object] = BvNextObject (stream);
-    if ! strcmp (status, 'BRENVIK_SUCCESS')
-      break;
-    end
-    ids(end + 1) = object;
-  end
-  bv_expect_equal (status, 'BRENVIK_ENDOFSTREAM', 'the stream ends');
-  BvCloseStream (stream);
-end
-
-parts = members (@BvOpenInstancesStream, 'Part', 0);
-bolt = members (@BvOpenInstancesStream, 'Bolt', 0);
-tool = members (@BvOpenInstancesStream, 'Tool', 0);
+parts = bv_opened (@BvOpenInstancesStream, 'Part', 0);
+bolt = bv_opened (@BvOpenInstancesStream, 'Bolt', 0);
+tool = bv_opened (@BvOpenInstancesStream, 'Tool', 0);
 [~, part_class] = BvGetObjectClass (parts(1));
 [~, tool_class] = BvGetObjectClass (tool);
 bv_expect_equal ([numel(parts) numel(bolt) numel(tool)], [3 1 1], 'the fixture');
@@ -211,10 +195,10 @@ end
 bv_expect_equal (bv_call (1, @BvGetSelectionNumberObjects, bag), {'BRENVIK_SUCCESS'}, 'count with one result');
 for fn = {@BvOpenSelectionStream, @BvSQLOpenSelectionStream, @BvSQLOpenStream}
   for which = {bag, 'bag'}
-    bv_expect_equal (members (fn{1}, which{1}), [parts(3) parts(1) bolt], ['members through ' func2str(fn{1})]);
+    bv_expect_equal (bv_opened (fn{1}, which{1}), [parts(3) parts(1) bolt], ['members through ' func2str(fn{1})]);
   end
 end
-bv_expect_equal (members (@BvOpenSelectionStream, kit), [], 'an empty selection streams nothing');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, kit), [], 'an empty selection streams nothing');
 [status, stream] = BvOpenSelectionStream ('sack');
 bv_expect_equal ({status, stream}, {'BRENVIK_NOSUCHSELECTION', 0}, 'no selection of that name');
 
@@ -269,15 +253,15 @@ end
 bv_expect_equal (ans, 'BRENVIK_SUCCESS', 'a bare name call fills ans, and many of them run');
 [status, number] = BvSQLGetSelection ('pouch');
 bv_expect_equal ({status, number}, {'BRENVIK_SUCCESS', bag}, 'found under its new name');
-bv_expect_equal (members (@BvOpenSelectionStream, 'pouch'), [parts(3) parts(1) bolt parts(2)], 'renaming keeps the members');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, 'pouch'), [parts(3) parts(1) bolt parts(2)], 'renaming keeps the members');
 
 % Removing an object takes it out of every selection; an abort puts it back in its place.
 BvAddObjectToSelection (kit, parts(1));
 bv_expect_equal (BvRemoveObject (parts(1)), 'BRENVIK_SUCCESS', 'remove a member');
-bv_expect_equal (members (@BvOpenSelectionStream, bag), [parts(3) bolt parts(2)], 'gone from one selection');
-bv_expect_equal (members (@BvOpenSelectionStream, kit), [], 'and from the other');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, bag), [parts(3) bolt parts(2)], 'gone from one selection');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, kit), [], 'and from the other');
 bv_expect_equal (BvAbortTransaction (), 'BRENVIK_SUCCESS', 'abort');
-bv_expect_equal (members (@BvOpenSelectionStream, bag), [parts(3) parts(1) bolt parts(2)], 'back in its place');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, bag), [parts(3) parts(1) bolt parts(2)], 'back in its place');
 [status, n] = BvSQLGetSelectionNumberObjects ('kit');
 bv_expect_equal ({status, n}, {'BRENVIK_SUCCESS', 1}, 'counting needs no transaction');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start again');
@@ -287,10 +271,10 @@ bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start again');
 bv_expect_equal ({status, result.numberObjects}, {'BRENVIK_SUCCESS', 3}, 'the query');
 [status, n] = BvGetSelectionNumberObjects (result.selection);
 bv_expect_equal ({status, n}, {'BRENVIK_SUCCESS', 3}, 'its count');
-bv_expect_equal (members (@BvSQLOpenSelectionStream, result.selection), [parts(2:3) bolt], 'its members');
+bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), [parts(2:3) bolt], 'its members');
 [status, name] = BvSQLGetSelectionName (result.selection);
 bv_expect_equal (status, 'BRENVIK_SUCCESS', 'its name');
-bv_expect_equal (members (@BvOpenSelectionStream, name), [parts(2:3) bolt], 'its members by its name');
+bv_expect_equal (bv_opened (@BvOpenSelectionStream, name), [parts(2:3) bolt], 'its members by its name');
 bv_expect_equal (BvSQLFreeSelection (result.selection), 'BRENVIK_SUCCESS', 'freed');
 bv_expect_equal (BvFreeSelection (result.selection), 'BRENVIK_INVALSELECTION', 'freed once only');
 

@@ -150,20 +150,6 @@ bv_expect_equal (BvFreeConnection (connection), 'BRENVIK_SUCCESS', 'road: free')
 handle = bv_connect ('streams');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start');
 
-function ids = drain (stream)
-  % Every object left in a stream, after checking that the end repeats.
-  ids = [];
-  for k = 1:100
-    [status, object] = BvNextObject (stream);
-    if ! strcmp (status, 'BRENVIK_SUCCESS')
-      break;
-    end
-    ids(end + 1) = object;
-  end
-  bv_expect_equal (status, 'BRENVIK_ENDOFSTREAM', sprintf ('stream %d ends', stream));
-  BvCloseStream (stream);
-end
-
 function [ids, flags] = drain_properties (stream)
   ids = [];
   flags = [];
@@ -179,16 +165,9 @@ function [ids, flags] = drain_properties (stream)
   BvCloseStream (stream);
 end
 
-function ids = opened (varargin)
-  % The objects of a stream that the opener and arguments give.
-  [status, stream] = feval (varargin{:});
-  bv_expect_equal (status, 'BRENVIK_SUCCESS', sprintf ('open %s', func2str (varargin{1})));
-  ids = drain (stream);
-end
-
 % Instances, by name and by number, with and without subclasses; the names tell who is who.
-p = opened (@BvOpenInstancesStream, 'Person', 0);
-e = opened (@BvOpenInstancesStream, 'Employee', 0);
+p = bv_opened (@BvOpenInstancesStream, 'Person', 0);
+e = bv_opened (@BvOpenInstancesStream, 'Employee', 0);
 names = {};
 for id = [p e]
   [~, ~, names{end + 1}] = BvGetValue (id, 'name', 'BV_STRING', 1, 0, 64, 0);
@@ -205,7 +184,7 @@ instances = {
   {'Employee', -1},   e
 };
 for k = 1:rows (instances)
-  bv_expect_equal (opened (@BvOpenInstancesStream, instances{k, 1}{:}), instances{k, 2}, sprintf ('instances %d', k));
+  bv_expect_equal (bv_opened (@BvOpenInstancesStream, instances{k, 1}{:}), instances{k, 2}, sprintf ('instances %d', k));
 end
 
 % Entry points: the named attribute, any entry-point attribute (0 or its number 0), subclasses.
@@ -227,7 +206,7 @@ entries = {
   {'', 'Person', 'name', 1},         []
 };
 for k = 1:rows (entries)
-  bv_expect_equal (opened (@BvOpenEntryPointStream, entries{k, 1}{:}), entries{k, 2}, sprintf ('entry point %d', k));
+  bv_expect_equal (bv_opened (@BvOpenEntryPointStream, entries{k, 1}{:}), entries{k, 2}, sprintf ('entry point %d', k));
 end
 entry_failures = {
   {'ann', 'Nobody', 'name', 0},  'BRENVIK_NOSUCHCLASS'
@@ -269,7 +248,7 @@ walks = {
   @BvOpenPredecessorsStream, {e(1), 'friends'},  p(1)
 };
 for k = 1:rows (walks)
-  bv_expect_equal (opened (walks{k, 1}, walks{k, 2}{:}), walks{k, 3}, sprintf ('walk %d', k));
+  bv_expect_equal (bv_opened (walks{k, 1}, walks{k, 2}{:}), walks{k, 3}, sprintf ('walk %d', k));
 end
 walk_failures = {
   @BvOpenSuccessorsStream,   {p(1), 'boss'},     'BRENVIK_NOSUCHCLASSREL'
@@ -340,10 +319,10 @@ bv_expect (later > objects, 'handles are not reused');
 [~, snapshot] = BvOpenInstancesStream ('Employee', 0);
 [~, newcomer] = BvCreateObject ('Employee');
 bv_expect_equal (BvCommitTransaction (), 'BRENVIK_SUCCESS', 'commit with open streams');
-bv_expect_equal (drain (snapshot), e, 'the snapshot outlives the transaction, without the newcomer');
-bv_expect_equal (drain (later), e, 'stepping needs no transaction');
+bv_expect_equal (bv_drain (snapshot), e, 'the snapshot outlives the transaction, without the newcomer');
+bv_expect_equal (bv_drain (later), e, 'stepping needs no transaction');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start again');
-bv_expect_equal (opened (@BvOpenInstancesStream, 'Employee', 0), [e newcomer], 'a new stream sees the newcomer');
+bv_expect_equal (bv_opened (@BvOpenInstancesStream, 'Employee', 0), [e newcomer], 'a new stream sees the newcomer');
 
 % Streams belong to their connection and close with it.
 [~, kept] = BvOpenInstancesStream ('Person', 0);
