@@ -2,7 +2,6 @@
 // and successor and predecessor lists. Each checks its pointers, then the current connection and
 // its state, then does one engine operation; out-values are written only when the call succeeds
 // (or, for a list, as the count protocol of brenvik.h says).
-#include <algorithm>
 #include <string>
 #include <vector>
 

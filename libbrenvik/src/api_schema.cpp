@@ -3,7 +3,6 @@
 // pointers, then the current connection and its state, then reads the schema; out-values are
 // written only when the call succeeds (or, for a list, as the count protocol of brenvik.h says).
 #include <algorithm>
-#include <vector>
 
 #include "brenvik.h"
 #include "objects_ops.h"

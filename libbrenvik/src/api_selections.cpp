@@ -3,7 +3,6 @@
 // (the SQL free, lookup, count, rename and name operations return numbering 2). Each entry checks
 // its pointers, then the current connection, then (where the database is read) its transaction
 // state, then does one engine operation (selections.h).
-#include <string>
 
 #include "brenvik.h"
 #include "connections.h"

@@ -1,7 +1,6 @@
 // C entries of the streams: each checks its pointers, resolves names against the database that the
 // current connection reads, and opens, steps or closes one engine stream (streams.h). Every entry
 // returns numbering 1 except the SQL selection openers (numbering 2).
-#include <string>
 
 #include "brenvik.h"
 #include "connections.h"
