@@ -16,8 +16,7 @@ for k = 1:rows (calls)
 end
 
 % The places handed to the library, shown by the failure lines without a connection.
-code = @(message, severity) hex2dec ('085a8000') + 8 * message + severity;
-tail = sprintf (' (0x0%x)!\n', code (131, 2));
+tail = sprintf (' (0x0%x)!\n', bv_status_code (131, 2));
 lines = {
   {'byName', 0, 0, 0, 0},       ['BvGetIndexInfo (byName,NULL,NULL,NULL,NULL)' tail]
   {'byName', 1, 1, 1, 1},       ['BvGetIndexInfo (byName,&nbOfEntries,&indexInfo,&nbOfClassesP,&classes)' tail]
@@ -85,7 +84,7 @@ bv_expect_equal ([criteria.attributeKey; criteria.order], [codeId age name rank;
 
 out = evalc ('[status, entries, criteria] = BvGetIndexInfo (''byNothing'', 1, 1, 0, 0);');
 bv_expect_equal ({status, entries, size(criteria)}, {'BRENVIK_NOSUCHINDEX', 1, [1 0]}, 'an unknown index');
-bv_expect_prefix (out, sprintf ('BvGetIndexInfo (byNothing,&nbOfEntries,&indexInfo,NULL,NULL) (0x0%x)!\n', code (146, 2)), 'its line');
+bv_expect_prefix (out, sprintf ('BvGetIndexInfo (byNothing,&nbOfEntries,&indexInfo,NULL,NULL) (0x0%x)!\n', bv_status_code (146, 2)), 'its line');
 out = evalc ('[status, classes] = BvGetIndexInfo (name, 0, 0, 0, 1);');
 bv_expect_equal ({status, classes}, {'BRENVIK_NOSUCHINDEX', zeros(1, 0)}, 'an attribute is no index');
 bv_expect_prefix (out, sprintf ('Bv_GetIndexInfo (%d,NULL,NULL,NULL,&classes) (0x0', name), 'its line');

@@ -45,8 +45,7 @@ bv_expect_error (@() BvPrint (1, fullfile (work, 'no_such_folder', 'f.txt')), ..
                  'The print file cannot be opened for appending.', 'a print file that cannot be opened');
 
 % Failures without a connection: the line names the call that was made, with its arguments.
-code = @(message, severity) hex2dec ('085a8000') + 8 * message + severity;
-nocurrent = code (131, 2);
+nocurrent = bv_status_code (131, 2);
 failures = {
   @() bv_call (2, @BvCreateObject, 'Person'),     sprintf('BvCreateObject (Person) returned a pointer 0 (0x0%x)!\n', nocurrent)
   @() bv_call (2, @BvCreateObject, 12),           sprintf('Bv_CreateObject (12) returned a pointer 0 (0x0%x)!\n', nocurrent)
@@ -107,10 +106,10 @@ bv_expect (many > team, 'the batch follows');
 
 % Creation failures keep the out-value at its starting value.
 creations = {
-  {'Nobody'},          'BRENVIK_NOSUCHCLASS', sprintf('BvCreateObject (Nobody) returned a pointer 0 (0x0%x)!\n', code (138, 2))
-  {person},            'BRENVIK_NOSUCHCLASS', sprintf('Bv_CreateObject (%d) returned a pointer 0 (0x0%x)!\n', person, code (138, 2))
-  {0, 'Person'},       'BRENVIK_INVALNB',     sprintf('BvCreateNumObjects (0, Person) returned a pointer 0 (0x0%x)!\n', code (90, 2))
-  {2000000, personClass}, 'BRENVIK_INVALNB',  sprintf('Bv_CreateNumObjects (2000000, %d) returned a pointer 0 (0x0%x)!\n', personClass, code (90, 2))
+  {'Nobody'},          'BRENVIK_NOSUCHCLASS', sprintf('BvCreateObject (Nobody) returned a pointer 0 (0x0%x)!\n', bv_status_code (138, 2))
+  {person},            'BRENVIK_NOSUCHCLASS', sprintf('Bv_CreateObject (%d) returned a pointer 0 (0x0%x)!\n', person, bv_status_code (138, 2))
+  {0, 'Person'},       'BRENVIK_INVALNB',     sprintf('BvCreateNumObjects (0, Person) returned a pointer 0 (0x0%x)!\n', bv_status_code (90, 2))
+  {2000000, personClass}, 'BRENVIK_INVALNB',  sprintf('Bv_CreateNumObjects (2000000, %d) returned a pointer 0 (0x0%x)!\n', personClass, bv_status_code (90, 2))
 };
 for k = 1:rows (creations)
   args = creations{k, 1};
@@ -179,7 +178,7 @@ bv_expect_equal ({status, cls}, {'BRENVIK_OBJECTNOTFOUND', 0}, 'a removed object
 [status, count] = BvGetSuccessors (0, 0, team, 'members');
 bv_expect_equal ({status, count}, {'BRENVIK_SUCCESS', 0}, 'a removed object leaves the successor lists');
 out = bv_output (@() BvRemoveObject (person));
-bv_expect_prefix (out, sprintf ('BvRemoveObject (%d) returned status (0x0%x)!\n', person, code (166, 2)), 'removing twice fails');
+bv_expect_prefix (out, sprintf ('BvRemoveObject (%d) returned status (0x0%x)!\n', person, bv_status_code (166, 2)), 'removing twice fails');
 bv_expect (! strcmp (BvRemoveObject (personClass), 'BRENVIK_SUCCESS'), 'a class cannot be removed as an object');
 
 % Abort undoes creation and removal; commit keeps them.

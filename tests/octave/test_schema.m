@@ -35,8 +35,7 @@ for k = 1:rows (calls)
 end
 
 % Failure lines without a connection.
-code = @(message, severity) hex2dec ('085a8000') + 8 * message + severity;
-tail = sprintf (' (0x0%x)!\n', code (131, 2));
+tail = sprintf (' (0x0%x)!\n', bv_status_code (131, 2));
 failures = {
   @() bv_call (2, @BvGetAttribute, 'age'),            ['BvGetAttribute (age) returned a pointer 0' tail]
   @() bv_call (2, @BvGetRelationship, 'team'),        ['BvGetRelationship (team) returned a pointer 0' tail]

@@ -30,8 +30,7 @@ for k = 1:rows (calls)
 end
 
 % What reaches the library, shown by the failure lines without a connection.
-code = @(message, severity) hex2dec ('085a8000') + 8 * message + severity;
-tail = sprintf (' (0x0%x)!\n', code (131, 2));
+tail = sprintf (' (0x0%x)!\n', bv_status_code (131, 2));
 lines = {
   @() BvAddSuccessor (1, 'friends', 2, 'BV_FIRST'),          ['BvAddSuccessor (1,friends,2,1,0)' tail]
   @() BvAddSuccessor (1, 'friends', 2, 'BV_FIRST', 'x'),     ['BvAddSuccessor (1,friends,2,1,0)' tail]
@@ -149,7 +148,7 @@ bv_expect_equal ({status, count, ids}, {'BRENVIK_SUCCESS', 1, a}, 'predecessors 
 bv_expect_equal ({status, count}, {'BRENVIK_SUCCESS', 0}, 'no predecessors');
 out = evalc ('[status, count] = BvGetPredecessors (0, 0, a, ''nothing'');');
 bv_expect_equal ({status, count}, {'BRENVIK_NOSUCHREL', 0}, 'an unknown relationship');
-bv_expect_prefix (out, sprintf ('BvGetPredecessors (0,0,%d,nothing) (0x0%x)!\n', a, code (150, 2)), 'its line');
+bv_expect_prefix (out, sprintf ('BvGetPredecessors (0,0,%d,nothing) (0x0%x)!\n', a, bv_status_code (150, 2)), 'its line');
 
 bv_expect_equal (BvAbortTransaction (), 'BRENVIK_SUCCESS', 'end');
 bv_release (handle);
