@@ -64,9 +64,9 @@ Outcome openStream(Connection &c, StreamKind kind, std::vector<ObjectId> items,
     s.kind = kind;
     s.items = std::move(items);
     s.flags = std::move(flags);
-    t.open.emplace(s.handle, std::move(s));
-    c.streams.push_back(t.nextHandle - 1);
-    handle = t.nextHandle - 1;
+    handle = s.handle;
+    t.open.emplace(handle, std::move(s));
+    c.streams.push_back(handle);
     return success();
 }
 
