@@ -1,5 +1,5 @@
 // The shared form of BrenvikIsChar and BrenvikIsNumeric: a type code in, 1 or 0 out.
-#include "BrenvikFrame.h"
+#include "BrenvikCommandForms.h"
 
 void BrenvikTypeClassCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
                              int (*test)(int32_t)) {

@@ -23,3 +23,8 @@ void BrenvikAllocateCommand(int nlhs, mxArray *plhs[], int nrhs, BvStatus (*oper
 // One signed number in, the status name out: status = Command(number)
 void BrenvikSignedArgumentCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
                                   BvStatus (*operation)(int32_t), const BrenvikFormTexts &texts);
+
+// BrenvikIsChar and BrenvikIsNumeric: one type code in, 1 or 0 out: flag = Command(type). It has
+// a source of its own, so that the type helpers link no status table.
+void BrenvikTypeClassCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
+                             int (*test)(int32_t));

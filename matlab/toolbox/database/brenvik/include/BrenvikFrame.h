@@ -108,9 +108,3 @@ mxArray *BrenvikTextResult(const char *text);
 // A 1 x count row: the first held values in the unsigned form (never more than count), zeros
 // after. values is read only when held is not 0.
 mxArray *BrenvikUnsignedRow(const uint32_t *values, std::size_t held, std::size_t count);
-
-// ---- shared command forms
-
-// BrenvikIsChar and BrenvikIsNumeric: one type code in, 1 or 0 out.
-void BrenvikTypeClassCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
-                             int (*test)(int32_t));
