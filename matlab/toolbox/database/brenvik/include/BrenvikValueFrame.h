@@ -34,6 +34,8 @@ mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count);
 // type's width reads as if zero-filled.
 bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, double *number);
 
+// ---- readers of the value commands' arguments
+
 // The value place of a value request (the fourth argument of BvGetValue and BvSQLGetRowValue),
 // set aside in the record itself, which is therefore never copied. A request that is a number
 // not 0 is wanted: it gets the zero-filled fixed place when fixedWidth (the wanted type's width,
@@ -53,8 +55,6 @@ struct BrenvikValuePlace {
 void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
                                std::size_t fixedWidth, const BrenvikCountPlace &size,
                                const char *noSize);
-
-// ---- readers of the value commands' arguments
 
 // A type argument: a number in the unsigned form, kept as the 32-bit code, or a type name
 // ("TypeName") through BrenvikString2Type (-1 for a text that names no type).
