@@ -51,16 +51,19 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
     bool isDefault = false;
     BV_TRY(db->getValue(object, attr, stored, &isDefault));
 
-    Value delivered = *stored;
+    // The stored value itself unless another type is wanted: a long list is not copied.
+    const Value *delivered = stored;
+    Value converted;
     if (wanted != 0) {
         if (!isStorableType(wanted))
             return failure(Status::INVALTYPE, std::string(operation) + ": the type " +
                                                   std::to_string(wanted) + " holds no value");
-        BV_TRY(convertValue(*stored, wanted, delivered));
-        if (delivered.isNull()) delivered = Value::zeroOf(wanted);
+        BV_TRY(convertValue(*stored, wanted, converted));
+        if (converted.isNull()) converted = Value::zeroOf(wanted);
+        delivered = &converted;
     }
     std::vector<uint8_t> bytes;
-    encodeValue(delivered, bytes);
+    encodeValue(*delivered, bytes);
     if (value) {
         size_t room = fixed ? fixed : *size;
         if (bytes.size() > room) {
@@ -72,8 +75,8 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
         }
         if (!bytes.empty()) std::memcpy(value, bytes.data(), bytes.size());
     }
-    if (type) *type = delivered.type();
-    if (rank) *rank = isListType(delivered.type()) ? 1u : 0u;
+    if (type) *type = delivered->type();
+    if (rank) *rank = isListType(delivered->type()) ? 1u : 0u;
     if (size) *size = static_cast<uint32_t>(bytes.size());
     if (defaultValueP) *defaultValueP = isDefault ? 1u : 0u;
     return success();
