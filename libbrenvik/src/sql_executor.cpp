@@ -461,9 +461,8 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
         if (!compiler.compile(*where, condition)) return false;
     }
     std::vector<ObjectId> all;
-    Outcome o = db.instances(cls.id, true, all);
+    Outcome o = db.instances(cls.id, true, all);  // ascending
     if (!o.ok()) return failUnlocated(error, o);
-    if (!std::is_sorted(all.begin(), all.end())) std::sort(all.begin(), all.end());
     if (!condition) {
         out = std::move(all);
         return true;

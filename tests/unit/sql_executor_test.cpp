@@ -67,6 +67,16 @@ TEST_F(SqlExecutor, SelectGivesTypedColumnsAndRowsInIdentifierOrder) {
     ASSERT_EQ(star.columns.size(), 3u);
     EXPECT_EQ(star.columns[2].name, "height");
     EXPECT_EQ(star.columns[2].type, BV_DOUBLE);
+
+    // Instances of a subclass made between those of its superclass keep their place.
+    run("CREATE CLASS Pupil UNDER Person (school STRING)");
+    run("INSERT INTO Pupil (name) VALUES ('Eve')");
+    run("INSERT INTO Person (name) VALUES ('Fay')");
+    run("INSERT INTO Pupil (name) VALUES ('Gus')");
+    const std::vector<std::string> all{"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus"};
+    EXPECT_EQ(names("SELECT name FROM Person"), all);
+    EXPECT_EQ(names("SELECT name FROM Person WHERE name > 'Dee'"),
+              (std::vector<std::string>{"Eve", "Fay", "Gus"}));
 }
 
 TEST_F(SqlExecutor, WhereAndOrderBy) {
