@@ -395,10 +395,16 @@ BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
  *   name  in  a plain name: 1 to 64 letters, digits or underscores
  * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
  * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
- * file is mode 0600.
+ * file is mode 0600. Beside it lie <name>.lock (the write lock) and, during a commit, a temporary
+ * file. The data folder may be a symbolic link; the files in it may not: the engine never follows
+ * a link at one of their names, and refuses a link there (or anything but a regular file), leaving
+ * it as it is: BRENVIK_DBNOTINIT for the database file (BvConnectDatabase, BvStartTransaction),
+ * BRENVIK_SYSTEMERROR for the lock file (BvStartTransaction) and the temporary files
+ * (BvCreateDatabase, BvCommitTransaction).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_INVALCREATION (it exists);
- * BRENVIK_SYSTEMERROR (folder or file cannot be made). */
+ * BRENVIK_SYSTEMERROR (folder or file cannot be made, or a link or FIFO lies at the temporary
+ * file's name). */
 BV_API BvStatus BvCreateDatabase(const char *host, const char *name);
 
 /* BvAllocateConnection: makes a new connection, not connected and not current.
@@ -415,8 +421,9 @@ BV_API BvStatus BvAllocateConnection(int32_t *connection);
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (connected
  * already); BRENVIK_NULLPOINTER (host or database null); BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_NOSUCHDB; BRENVIK_DBNOTINIT
- * (the file is not a database or is damaged; it is left as it is); BRENVIK_INCOMPVERSION (a newer
- * file format). */
+ * (the file is not a database or is damaged, or is not a regular file: a symbolic link, FIFO or
+ * folder at its name is refused at once, never followed or waited on; it is left as it is);
+ * BRENVIK_INCOMPVERSION (a newer file format). */
 BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const char *database,
                                   const char *user, const char *password);
 
@@ -466,8 +473,10 @@ BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_
  *   number  in  any value; kept with the transaction, no other meaning
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected); BRENVIK_NESTEDTRANS (a transaction is open); BRENVIK_VERSIONMODE (version access is
- * open); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB, BRENVIK_DBNOTINIT,
- * BRENVIK_INCOMPVERSION (the file went missing or is damaged); BRENVIK_SYSTEMERROR. */
+ * open); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB,
+ * BRENVIK_DBNOTINIT, BRENVIK_INCOMPVERSION (the file went missing, is damaged or is no longer a
+ * regular file); BRENVIK_SYSTEMERROR (also: the lock file is a symbolic link or not a regular
+ * file). */
 BV_API BvStatus BvStartTransaction(int32_t number);
 
 /* BvCommitTransaction: ends the current connection's transaction keeping its changes: the
@@ -480,8 +489,8 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  * A bad prefix fails before anything is written; the transaction stays open.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
  * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
- * BRENVIK_SYSTEMERROR (the file could not be written: the transaction stays open, the file holds
- * its previous state). */
+ * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
+ * file's name: the transaction stays open, the file holds its previous state). */
 BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the

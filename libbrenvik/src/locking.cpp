@@ -9,13 +9,15 @@
 #include <thread>
 #include <unistd.h>
 
+#include "files.h"
+
 namespace bv {
 
 Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds) {
     release();
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return failure(Status::SYSTEMERROR, "cannot open the lock file " + lockFile + ": " + std::strerror(errno));
+    int fd = -1;
+    struct stat st;
+    BV_TRY(openDataFile(lockFile, O_RDWR | O_CREAT, Status::SYSTEMERROR, fd, st));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds < 0 ? 0 : waitMilliseconds);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -22,7 +22,7 @@ public:
 
     // Takes the lock, waiting at most waitMilliseconds (0: no wait; -1: without limit).
     // BRENVIK_WRITEWAITTIME when the wait runs out, BRENVIK_SYSTEMERROR when the lock file cannot
-    // be opened (it is created mode 0600 when missing).
+    // be opened, or is a symbolic link or not a regular file (it is created mode 0600 when missing).
     Outcome acquire(const std::string &lockFile, int32_t waitMilliseconds);
     void release();
     bool held() const { return fd_ >= 0; }

@@ -26,6 +26,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "files.h"
+
 namespace bv {
 namespace {
 
@@ -499,7 +501,7 @@ Outcome makeFolders(const std::string &path) {
             return failure(Status::SYSTEMERROR, "cannot make the folder " + part + ": " + errnoText());
     }
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))  // the data folder may be a link
         return failure(Status::SYSTEMERROR, "the data folder " + path + " is not a folder");
     return success();
 }
@@ -584,16 +586,8 @@ Outcome parseHeader(const uint8_t *h, uint64_t fileSize, uint64_t &nonce, uint64
 }
 
 Outcome openForReading(const std::string &file, int &fd, uint64_t &size) {
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return failure(Status::NOSUCHDB, "no database file " + file);
-        return failure(Status::SYSTEMERROR, "cannot open " + file + ": " + errnoText());
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failure(Status::DBNOTINIT, file + " is not a database file");
-    }
+    BV_TRY(openDataFile(file, O_RDONLY, Status::DBNOTINIT, fd, st));
     size = static_cast<uint64_t>(st.st_size);
     if (size > kMaxFileSize) {
         ::close(fd);
@@ -630,8 +624,8 @@ Outcome createDatabaseFile(const std::string &name) {
     image.database = std::make_shared<Database>();
     std::string bytes = fileBytes(image);
     std::string temp = paths.file + ".new." + std::to_string(static_cast<long>(getpid()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return failure(Status::SYSTEMERROR, "cannot create " + temp + ": " + errnoText());
+    int fd = -1;
+    BV_TRY(openDataFile(temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, st));
     Outcome written = writeAll(fd, bytes, temp);
     if (written.ok() && ::fsync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + temp + ": " + errnoText());
@@ -697,8 +691,9 @@ Outcome readImage(const std::string &file, Image &out) {
 Outcome writeImage(const DatabasePaths &paths, const Image &image) {
     std::string bytes = fileBytes(image);
     // Step 1: the new image into the temporary file.
-    int fd = ::open(paths.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return failure(Status::SYSTEMERROR, "cannot create " + paths.temp + ": " + errnoText());
+    int fd = -1;
+    struct stat st;
+    BV_TRY(openDataFile(paths.temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, st));
     Outcome written = writeAll(fd, bytes, paths.temp);
     if (!written.ok()) {
         ::close(fd);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine_fixture.h"
@@ -182,6 +183,133 @@ TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     writeFile(path, good);
     bv::Connection &again = connect();
     EXPECT_TRUE(bv::startTransaction(again, 0).ok());
+}
+
+// A FIFO at the database's name would block open until a writer came; a link would be read
+// through. Each open runs in a child under an alarm, so that a wait fails instead of hanging.
+TEST_F(StorageTest, OnlyARegularFileIsOpenedAsADatabaseAndNothingThereIsFollowedOrWaitedOn) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string path = dataPath("db.bvdb"), outside = folder_ + "/outside.bvdb", missing = folder_ + "/none";
+    const std::string good = readFile(path);
+    writeFile(outside, good);
+    struct Case {
+        const char *what;
+        std::function<int()> plant;
+        mode_t kind;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(path.c_str(), 0600); }, S_IFIFO, "is not a regular file"},
+        {"a link to a database", [&] { return symlink(outside.c_str(), path.c_str()); }, S_IFLNK, "is a symbolic link"},
+        {"a dangling link", [&] { return symlink(missing.c_str(), path.c_str()); }, S_IFLNK, "is a symbolic link"},
+        {"a folder", [&] { return mkdir(path.c_str(), 0700); }, S_IFDIR, "is not a regular file"},
+    };
+    for (const Case &k : cases) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(k.plant(), 0) << k.what;
+        bv::Outcome connected = inChild([] {
+            int32_t h = 0;
+            BV_TRY(bv::allocateConnection(h));
+            return bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        });
+        EXPECT_STATUS(connected, DBNOTINIT);
+        EXPECT_NE(connected.message().find(path + " " + k.message), std::string::npos) << k.what << ": " << connected.message();
+        // A connection made before finds it at its next start, which reads the file's stamp.
+        EXPECT_STATUS(inChild([&] { return bv::startTransaction(c, 0); }), DBNOTINIT);
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, k.kind) << k.what << ": left as it is";
+        EXPECT_EQ(readFile(outside), good) << k.what;
+        std::filesystem::remove(path);
+        writeFile(path, good);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+}
+
+// The lock file and the temporary files of a commit and of a create: a link planted at one of their
+// names must not make the engine create, truncate or lock its target, and a FIFO must not block.
+TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string target = folder_ + "/target", kept = "not the engine's\n";
+    struct Place {
+        const char *what;
+        std::function<std::string()> name;  // evaluated in the child: a create's name has its process
+        std::function<bv::Outcome()> step;
+    };
+    const Place places[] = {
+        {"the lock file", [] { return std::string("db.lock"); }, [&] { return bv::startTransaction(c, 0); }},
+        {"a commit's temporary file", [] { return std::string("db.bvdb.tmp"); },
+         [&] {
+             BV_TRY(bv::startTransaction(c, 0));
+             bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
+             if (c.access.kind != bv::AccessKind::Transaction)
+                 return bv::failure(bv::Status::FATAL, "the transaction did not stay open");
+             return committed;
+         }},
+        {"a create's temporary file", [] { return "fresh.bvdb.new." + std::to_string(getpid()); },
+         [] { return bv::createDatabaseFile("fresh"); }},
+    };
+    enum class Target { None, Missing, Kept };
+    struct Plant {
+        const char *what;
+        std::function<int(const std::string &)> plant;
+        const char *message;
+        Target target;
+    };
+    const Plant plants[] = {
+        {"a dangling link", [&](const std::string &at) { return symlink(target.c_str(), at.c_str()); },
+         "is a symbolic link", Target::Missing},
+        {"a link to a file",
+         [&](const std::string &at) {
+             writeFile(target, kept);
+             return symlink(target.c_str(), at.c_str());
+         },
+         "is a symbolic link", Target::Kept},
+        {"a FIFO", [](const std::string &at) { return mkfifo(at.c_str(), 0600); }, "is not a regular file", Target::None},
+    };
+    for (const Place &place : places) {
+        for (const Plant &plant : plants) {
+            bv::Outcome refused = inChild([&] {
+                const std::string at = dataPath(place.name());
+                std::filesystem::remove(at);
+                if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
+                return place.step();
+            });
+            EXPECT_STATUS(refused, SYSTEMERROR);
+            EXPECT_NE(refused.message().find(plant.message), std::string::npos)
+                << place.what << ", " << plant.what << ": " << refused.message();
+            if (plant.target == Target::Missing) {
+                EXPECT_FALSE(std::filesystem::exists(target)) << place.what << ": the target was made";
+            } else if (plant.target == Target::Kept) {
+                EXPECT_EQ(readFile(target), kept) << place.what << ": the target was written";
+            }
+            EXPECT_FALSE(std::filesystem::exists(dataPath("fresh.bvdb"))) << place.what << ", " << plant.what;
+            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+                if (entry.is_symlink() || entry.is_fifo()) std::filesystem::remove(entry.path());
+            std::filesystem::remove(target);
+        }
+    }
+    EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+    EXPECT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
+}
+
+TEST_F(StorageTest, TheDataFolderMayBeALink) {
+    ASSERT_EQ(mkdir((folder_ + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((folder_ + "/real").c_str(), (folder_ + "/data").c_str()), 0);
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    struct stat st;
+    ASSERT_EQ(lstat((folder_ + "/real/db.bvdb").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(lstat((folder_ + "/data").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    bv::Connection &again = connect();
+    ASSERT_TRUE(bv::startVersionAccess(again, nullptr).ok());
+    EXPECT_NE(read(again).schema.findClass(person_), nullptr);
 }
 
 TEST_F(StorageTest, DecodingRejectsInconsistentDatabases) {
