@@ -456,7 +456,8 @@ BV_API int32_t BvCurrentConnection(void);
 #define BV_LOCKING_POLICY 3            /* 0 default access, 1 access for update; kept only */
 
 /* BvSetConnectionOption: sets one option of a live connection, in any state. The lock wait time
- * bounds how long a transaction start waits for the database's write lock; the data access mode
+ * bounds how long a transaction start waits for the database's write lock held in another process
+ * (a holder in this process is not waited for: see BvStartTransaction); the data access mode
  * is read when a transaction starts (read-only: no write lock, writes refused with
  * BRENVIK_OPDENIED).
  *   connection  in  a live handle
@@ -469,11 +470,15 @@ BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_
 
 /* BvStartTransaction: starts a transaction on the current connection, from the last committed
  * state of the database (it sees every commit made before, by any process). In the data access
- * modes 0 and 2 it takes the database's write lock, waiting at most the lock wait time.
+ * modes 0 and 2 it takes the database's write lock, waiting at most the lock wait time for a
+ * holder in another process. When another connection of this process holds it, that holder could
+ * never commit while the process waits: the start fails at once with BRENVIK_DEADLOCK, whatever
+ * the lock wait time (also -1, forever).
  *   number  in  any value; kept with the transaction, no other meaning
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected); BRENVIK_NESTEDTRANS (a transaction is open); BRENVIK_VERSIONMODE (version access is
- * open); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB,
+ * open); BRENVIK_DEADLOCK (another connection of this process holds the write lock: it must commit
+ * or abort first); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB,
  * BRENVIK_DBNOTINIT, BRENVIK_INCOMPVERSION (the file went missing, is damaged or is no longer a
  * regular file); BRENVIK_SYSTEMERROR (also: the lock file is a symbolic link or not a regular
  * file). */

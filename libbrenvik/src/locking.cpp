@@ -1,27 +1,55 @@
-// The write lock: flock on the lock file, polled until the wait time runs out.
+// The write lock: flock on the lock file, polled until the wait time runs out, and the table of
+// the lock files this process holds.
 #include "locking.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "files.h"
 
 namespace bv {
+namespace {
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+// Each lock file held, with the process that took it (a child made by fork inherits the table).
+std::map<FileKey, pid_t> &heldLocks() {
+    static std::map<FileKey, pid_t> held;
+    return held;
+}
+
+bool heldHere(const FileKey &key) {
+    auto it = heldLocks().find(key);
+    return it != heldLocks().end() && it->second == getpid();
+}
+
+}  // namespace
 
 Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds) {
     release();
     int fd = -1;
     struct stat st;
     BV_TRY(openDataFile(lockFile, O_RDWR | O_CREAT, Status::SYSTEMERROR, fd, st));
+    const FileKey key(st.st_dev, st.st_ino);
+    if (heldHere(key)) {
+        ::close(fd);
+        return failure(Status::DEADLOCK, "another connection of this process holds the database's write lock; it "
+                                         "must commit or abort first");
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds < 0 ? 0 : waitMilliseconds);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
+            device_ = st.st_dev;
+            inode_ = st.st_ino;
+            heldLocks()[key] = getpid();
             return success();
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -40,6 +68,8 @@ Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds
 
 void WriteLock::release() {
     if (fd_ >= 0) {
+        const FileKey key(device_, inode_);
+        if (heldHere(key)) heldLocks().erase(key);
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
         fd_ = -1;

@@ -198,15 +198,27 @@ bv_expect_equal (BvCurrentConnection (), second, 'the second is current');
 bv_expect_equal (BvSetCurrentConnection (handle), 'BRENVIK_SUCCESS', 'switch back');
 bv_expect_equal (BvCurrentConnection (), handle, 'the first is current again');
 
-% A lock wait time of "BV_NO_WAIT" reaches the engine: the second connection does not wait for
-% the write lock that the first one's transaction holds.
-bv_expect_equal (BvSetConnectionOption (second, 'BV_LOCK_WAIT_TIME', 'BV_NO_WAIT'), ...
-                 'BRENVIK_SUCCESS', 'no lock wait by name');
+% The first connection's transaction holds the write lock: the second one, in this process, could
+% wait for it for ever, since the first cannot commit meanwhile. Its start fails at once whatever
+% its lock wait time, set by name or as a number (a wait would end this file at its time limit).
 BvStartTransaction (0);
 BvSetCurrentConnection (second);
-bv_expect_equal (BvStartTransaction (0), 'BRENVIK_WRITEWAITTIME', 'the write lock is held elsewhere');
+bv_expect_equal (BvStartTransaction (0), 'BRENVIK_DEADLOCK', 'the default wait: refused at once');
+waits = {'BV_WAIT_FOREVER', 'BV_NO_WAIT', 3600000};
+for k = 1:numel (waits)
+  bv_expect_equal (BvSetConnectionOption (second, 'BV_LOCK_WAIT_TIME', waits{k}), ...
+                   'BRENVIK_SUCCESS', sprintf ('lock wait time %d', k));
+  out = evalc ('status = BvStartTransaction (0);');
+  bv_expect_equal (status, 'BRENVIK_DEADLOCK', sprintf ('lock wait time %d: refused at once', k));
+  bv_expect (! isempty (strfind (out, 'another connection of this process holds')), ...
+             ['the diagnostic line says why: ' out]);
+end
 BvSetCurrentConnection (handle);
 BvAbortTransaction ();
+BvSetCurrentConnection (second);
+bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'once the holder ends, the lock is free');
+BvAbortTransaction ();
+BvSetCurrentConnection (handle);
 
 % A read-only data access mode, set by name on the handle, reaches the engine: the connection's
 % transactions read and refuse writes.

@@ -102,14 +102,63 @@ TEST_F(TransactionTest, AbortRestoresTheStartStateExactly) {
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
 }
 
-TEST_F(TransactionTest, TheWriteLockExcludesOtherConnectionsAndProcessesUpToTheWaitTime) {
+// A holder in this process could never commit while the start waits for it, so the start fails at
+// once whatever the wait time. Each waiting start runs in a child under an alarm, which takes the
+// holder's lock there itself: a lock taken before the fork is the parent's, a holder in another
+// process.
+TEST_F(TransactionTest, AStartFailsAtOnceWhileAnotherConnectionOfThisProcessHoldsTheWriteLock) {
+    bv::Connection &holder = connect();
+    makePersonClass(holder);
+    bv::Connection &other = connect();
+    struct Case {
+        const char *what;
+        bool set;
+        int32_t wait;
+    };
+    const Case cases[] = {
+        {"waiting forever", true, -1},
+        {"a wait of an hour", true, 3600000},
+        {"the default wait", false, 0},
+        {"no wait", true, 0},
+    };
+    for (const Case &k : cases) {
+        bv::Outcome refused = inChild([&] {
+            BV_TRY(bv::startTransaction(holder, 0));
+            if (k.set) BV_TRY(bv::setConnectionOption(other.handle, bv::kOptionLockWaitTime, k.wait));
+            return bv::startTransaction(other, 0);
+        });
+        EXPECT_STATUS(refused, DEADLOCK);
+        EXPECT_NE(refused.message().find("another connection of this process holds"), std::string::npos)
+            << k.what << ": " << refused.message();
+    }
+
+    // The lock is known by its file, not by the path's text: a data folder reached through a link
+    // leads to the same lock file.
+    ASSERT_EQ(symlink((folder_ + "/data").c_str(), (folder_ + "/link").c_str()), 0);
+    setenv("BRENVIK_DATA", (folder_ + "/link").c_str(), 1);
+    bv::Connection &aliased = connect();
+    ASSERT_NE(aliased.paths.lock, holder.paths.lock);
+    ASSERT_TRUE(bv::startTransaction(holder, 0).ok());
+    ASSERT_TRUE(bv::setConnectionOption(aliased.handle, bv::kOptionLockWaitTime, 0).ok());
+    EXPECT_STATUS(bv::startTransaction(aliased, 0), DEADLOCK);
+    EXPECT_EQ(aliased.access.kind, bv::AccessKind::None) << "a refused start leaves no access";
+
+    // Read-only transactions take no lock; once the holder ends, the lock is another's to take.
+    ASSERT_TRUE(bv::setConnectionOption(other.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+    EXPECT_TRUE(bv::startTransaction(other, 0).ok());
+    ASSERT_TRUE(bv::abortTransaction(holder).ok());
+    EXPECT_TRUE(bv::startTransaction(aliased, 0).ok());
+    ASSERT_TRUE(bv::setConnectionOption(holder.handle, bv::kOptionLockWaitTime, 0).ok());
+    EXPECT_STATUS(bv::startTransaction(holder, 0), DEADLOCK);
+    ASSERT_TRUE(bv::commitTransaction(aliased, nullptr, nullptr).ok());
+    EXPECT_TRUE(bv::startTransaction(holder, 0).ok());
+}
+
+TEST_F(TransactionTest, TheWriteLockMakesOtherProcessesWaitUpToTheWaitTime) {
     bv::Connection &a = connect();
     makePersonClass(a);
     bv::Connection &b = connect();
     ASSERT_TRUE(bv::startTransaction(a, 0).ok());
-    ASSERT_TRUE(bv::setConnectionOption(b.handle, bv::kOptionLockWaitTime, 0).ok());
-    EXPECT_STATUS(bv::startTransaction(b, 0), WRITEWAITTIME);
-    EXPECT_EQ(b.access.kind, bv::AccessKind::None);
 
     // Another process gives up after its wait time.
     pid_t child = fork();
