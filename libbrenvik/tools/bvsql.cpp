@@ -9,16 +9,21 @@
 // script either takes effect whole or not at all. A SELECT prints its rows as a table.
 // An SQL error is printed as "line:position: message", counted in the script, followed by the
 // script's line and a caret under the position. Exit status: 0 on success, 1 when a statement
-// failed, 2 for a usage, database or transaction failure.
+// failed, 2 for a usage, database or transaction failure. With --create, a run that fails leaves
+// no database behind: the file it made is removed again (never one that was there before), so
+// that the corrected script can be run with --create once more.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "brenvik.h"
@@ -187,55 +192,27 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+// The file of a database, by the rule that brenvik.h gives for BvCreateDatabase.
+std::string databaseFile(const std::string &name) {
+    const char *data = std::getenv("BRENVIK_DATA");
+    const char *home = std::getenv("HOME");
+    std::string folder = data && *data   ? std::string(data)
+                         : home && *home ? std::string(home) + "/.brenvik/data"
+                                         : "/tmp/brenvik-" + std::to_string(static_cast<unsigned long>(getuid()));
+    return folder + "/" + name + ".bvdb";
+}
 
-int main(int argc, char **argv) {
-    bool create = false;
-    std::string host = "localhost";
-    std::string database, inlineSql, file;
-    bool haveInline = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--create") {
-            create = true;
-        } else if (arg == "--host" && i + 1 < argc) {
-            host = argv[++i];
-        } else if (arg == "-e" && i + 1 < argc) {
-            inlineSql = argv[++i];
-            haveInline = true;
-        } else if (arg == "-h" || arg == "--help") {
-            usage();
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return usage();
-        } else if (database.empty()) {
-            database = arg;
-        } else if (file.empty() && !haveInline) {
-            file = arg;
-        } else {
-            return usage();
-        }
-    }
-    if (database.empty()) return usage();
+// Removes the file that this run's create made, when it is still that very file: one that took its
+// place meanwhile (another process's commit, or another create after a removal) is not ours.
+// True when it was removed.
+bool removeMade(const std::string &file, const struct stat &made) {
+    struct stat now;
+    return lstat(file.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == made.st_dev &&
+           now.st_ino == made.st_ino && unlink(file.c_str()) == 0;
+}
 
-    std::string script;
-    if (haveInline) {
-        script = inlineSql;
-    } else if (!file.empty() && file != "-") {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "bvsql: cannot read %s\n", file.c_str());
-            return 2;
-        }
-        script = readAll(in);
-    } else {
-        script = readAll(std::cin);
-    }
-
-    if (create && !(BvCreateDatabase(host.c_str(), database.c_str()) & 1)) {
-        std::fprintf(stderr, "bvsql: %s\n", BvError());
-        return 2;
-    }
+// Runs the script's statements in one transaction on the database; the exit status.
+int runScript(const std::string &host, const std::string &database, const std::string &script) {
     int32_t connection = 0;
     if (!(BvAllocateConnection(&connection) & 1) ||
         !(BvConnectDatabase(connection, host.c_str(), database.c_str(), nullptr, nullptr) & 1) ||
@@ -284,5 +261,65 @@ int main(int argc, char **argv) {
     }
     BvDisconnectDatabase(connection);
     BvFreeConnection(connection);
+    return exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool create = false;
+    std::string host = "localhost";
+    std::string database, inlineSql, file;
+    bool haveInline = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--create") {
+            create = true;
+        } else if (arg == "--host" && i + 1 < argc) {
+            host = argv[++i];
+        } else if (arg == "-e" && i + 1 < argc) {
+            inlineSql = argv[++i];
+            haveInline = true;
+        } else if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return usage();
+        } else if (database.empty()) {
+            database = arg;
+        } else if (file.empty() && !haveInline) {
+            file = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (database.empty()) return usage();
+
+    std::string script;
+    if (haveInline) {
+        script = inlineSql;
+    } else if (!file.empty() && file != "-") {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bvsql: cannot read %s\n", file.c_str());
+            return 2;
+        }
+        script = readAll(in);
+    } else {
+        script = readAll(std::cin);
+    }
+
+    struct stat made;
+    bool madeHere = false;
+    if (create) {
+        if (!(BvCreateDatabase(host.c_str(), database.c_str()) & 1)) {
+            std::fprintf(stderr, "bvsql: %s\n", BvError());
+            return 2;
+        }
+        madeHere = lstat(databaseFile(database).c_str(), &made) == 0;
+    }
+    int exitStatus = runScript(host, database, script);
+    if (exitStatus != 0 && madeHere && removeMade(databaseFile(database), made))
+        std::fprintf(stderr, "bvsql: the database %s is not created, since its script failed\n", database.c_str());
     return exitStatus;
 }

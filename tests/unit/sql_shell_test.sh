@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table, and an error
-# on a later line reported with its line, position and a caret under the position.
+# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table, an error on a
+# later line reported with its line, position and a caret under the position, and a create whose
+# script fails.
 # Usage: sql_shell_test.sh BVSQL
 set -u
 bvsql=$1
@@ -59,6 +60,29 @@ check "syntax error on line 2" "2:3: expected a statement (CREATE, INSERT, UPDAT
   SELEKT
   ^" "$out"
 check "syntax error status" 1 "$status"
+
+# A create whose script fails leaves no database, so that the corrected script can create it; a
+# create of a name that exists fails and leaves that database as it was.
+out=$("$bvsql" --create fresh -e "CREATE CLASS Box (n INTEGER);
+INSERT INTO Bx VALUES (1)" 2>&1); status=$?
+check "failed create status" 1 "$status"
+check "failed create says so" "bvsql: the database fresh is not created, since its script failed" "${out##*$'\n'}"
+check "failed create leaves no database" "" "$(cd "$data" && ls fresh.bvdb* 2>/dev/null)"
+out=$("$bvsql" --create fresh -e "CREATE CLASS Box (n INTEGER); INSERT INTO Box VALUES (1); SELECT n FROM Box" 2>&1)
+status=$?
+check "corrected create" "n
+-
+1
+(1 row)" "$out"
+check "corrected create status" 0 "$status"
+"$bvsql" --create shop -e "SELECT n FROM Item" >/dev/null 2>&1; status=$?
+check "create of an existing name" 2 "$status"
+out=$("$bvsql" shop -e "SELECT n FROM Item ORDER BY n" 2>&1)
+check "the existing database is kept" "n
+--
+2
+10
+(2 rows)" "$out"
 
 "$bvsql" nosuch -e "SELECT * FROM Item" >/dev/null 2>&1; status=$?
 check "missing database" 2 "$status"
