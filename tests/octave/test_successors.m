@@ -104,10 +104,6 @@ bv_expect_equal (bv_made (3, @BvGetSuccessors, 3, 1, a, 'friends'), 2, 'room too
 out = evalc ('[status, count] = BvGetSuccessors (6, 1, a, ''friends'');');
 bv_expect_equal (out, sprintf ('BvGetSuccessors expected 6 != actual 4\n'), 'room too large: the mismatch line');
 bv_expect_equal ({status, count}, {'BRENVIK_SUCCESS', 4}, 'room too large: the true count');
-% A room of 2^30 + 1 identifiers is sized in 64 bits (4 bytes each would wrap to 4 in 32 bits).
-out = evalc ('[status, count] = BvGetSuccessors (2^30 + 1, 1, a, ''friends'');');
-bv_expect_equal ({out, status, count}, {sprintf('BvGetSuccessors expected 1073741825 != actual 4\n'), ...
-                 'BRENVIK_SUCCESS', 4}, 'a large room holds what the library writes');
 out = evalc ('[status, count] = BvGetSuccessors (0, 1, a, ''friends'');');
 bv_expect_equal ({out, status, count}, {'', 'BRENVIK_SUCCESS', 4}, 'expected 0: no list, no line');
 out = evalc ('[status, count] = BvGetPredecessors (5, 1, b, ''friends'');');

@@ -62,4 +62,31 @@ TEST(NumberForms, NumberTextReadsTheLeadingNumber) {
     for (const TextCase &c : cases) EXPECT_EQ(BrenvikNumberText(c.in), c.out) << c.in;
 }
 
+struct RoomCase {
+    uint32_t count;
+    uint64_t limit;
+    bool fits;
+    uint64_t bytes;
+};
+
+// The room for the identifiers that a list command hands the library: sized in 64 bits, it holds
+// what the library writes; one the host cannot allocate is refused, never wrapped to a small one.
+TEST(NumberForms, ARoomOfIdentifiersIsSizedIn64Bits) {
+    const uint64_t anySize = UINT64_MAX, size32 = UINT32_MAX;
+    const RoomCase cases[] = {
+        {0, anySize, true, 0},
+        {4, anySize, true, 16},
+        {(1u << 30) + 1, anySize, true, (uint64_t{1} << 32) + 4},  // 4 in 32 bits
+        {UINT32_MAX, anySize, true, uint64_t{UINT32_MAX} * 4},
+        {(1u << 30) - 1, size32, true, (uint64_t{1} << 32) - 4},
+        {1u << 30, size32, false, 7},
+        {(1u << 30) + 1, size32, false, 7},
+    };
+    for (const RoomCase &c : cases) {
+        uint64_t bytes = 7;
+        EXPECT_EQ(BrenvikRoomBytes(c.count, sizeof(uint32_t), c.limit, bytes), c.fits) << c.count;
+        EXPECT_EQ(bytes, c.bytes) << c.count;
+    }
+}
+
 }  // namespace

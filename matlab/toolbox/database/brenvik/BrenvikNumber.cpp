@@ -22,3 +22,10 @@ uint32_t BrenvikUnsignedForm(double value) {
 int32_t BrenvikNumberText(const char *text) {
     return BrenvikSignedForm(std::strtod(text, nullptr));
 }
+
+bool BrenvikRoomBytes(uint32_t count, uint32_t each, uint64_t limit, uint64_t &bytes) {
+    const uint64_t wanted = static_cast<uint64_t>(count) * each;
+    if (wanted > limit) return false;
+    bytes = wanted;
+    return true;
+}

@@ -13,10 +13,10 @@ int32_t BrenvikAddressWord(const void *place) {
 }
 
 uint32_t *BrenvikIdentifierRoom(uint32_t count) {
-    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(uint32_t);
+    uint64_t bytes = 0;
     void *room = nullptr;
-    if (bytes <= std::numeric_limits<std::size_t>::max())
-        room = mxCalloc(static_cast<std::size_t>(count), sizeof(uint32_t));
+    if (BrenvikRoomBytes(count, sizeof(uint32_t), std::numeric_limits<std::size_t>::max(), bytes))
+        room = mxCalloc(static_cast<std::size_t>(bytes), 1);
     if (room == nullptr && count > 0) {
         char message[64];
         std::snprintf(message, sizeof message, "Not enough memory for %u identifiers.", count);

@@ -1,4 +1,5 @@
-// Number forms: how a MATLAB double becomes a 32-bit library number and back. Pure C++, no host.
+// Number forms: how a MATLAB double becomes a 32-bit library number and back, and the size of a
+// room for a count of such numbers. Pure C++, no host.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,8 @@ inline double BrenvikUnsignedDouble(uint32_t value) { return static_cast<double>
 
 // Number text: the longest leading number that strtod finds, in the signed form; 0 when none.
 int32_t BrenvikNumberText(const char *text);
+
+// The bytes of a room for count items of each bytes, computed in 64 bits, where the product of two
+// 32-bit numbers cannot wrap (in 32 bits, 2^30 + 1 identifiers of 4 bytes would come to 4 bytes).
+// False, leaving bytes unchanged, when they exceed limit: the largest size the host can allocate.
+bool BrenvikRoomBytes(uint32_t count, uint32_t each, uint64_t limit, uint64_t &bytes);

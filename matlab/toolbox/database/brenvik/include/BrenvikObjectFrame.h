@@ -9,7 +9,7 @@
 // The 32 bits of an address, for the %d place of a diagnostic line; 0 for null.
 int32_t BrenvikAddressWord(const void *place);
 
-// Zeroed room for count identifiers from mxCalloc. The size is computed in 64 bits; room that
+// Zeroed room for count identifiers from mxCalloc, of the size BrenvikRoomBytes gives; room that
 // cannot be had ends the command with "Not enough memory for <count> identifiers.".
 uint32_t *BrenvikIdentifierRoom(uint32_t count);
 
