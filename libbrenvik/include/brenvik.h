@@ -987,10 +987,11 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
  * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
- * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE ('%', '_') and IS [NOT] NULL,
- * joined by AND, OR and NOT; a comparison with NULL holds for nothing. A SELECT reads from a
- * class and its subclasses; its rows (and the objects of its selection) come in identifier
- * order unless ORDER BY says otherwise.
+ * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
+ * AND, OR and NOT; a comparison with NULL holds for nothing. In a LIKE pattern '%' matches any
+ * run of characters and '_' any one character, whatever the text holds there; there is no escape
+ * character. A SELECT reads from a class and its subclasses; its rows (and the objects of its
+ * selection) come in identifier order unless ORDER BY says otherwise.
  *
  * Every statement runs in the transaction of its connection: reading needs a transaction or
  * version access, anything else a read-write transaction (schema definitions included). A

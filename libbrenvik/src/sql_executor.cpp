@@ -885,15 +885,16 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
 }  // namespace
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    // Greedy match with one backtrack point: the last '%' seen.
+    // Greedy match with one backtrack point: the last '%' seen. The pattern's '%' is tested
+    // first, so that it stays a wildcard where the text holds a '%' too.
     size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '%') {
+        if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
+        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
         } else if (starP != std::string_view::npos) {
             p = starP + 1;
             t = ++starT;

@@ -117,6 +117,33 @@ bv_expect_equal ({status, result.resultType, result.numberObjects}, {'BRENVIK_SU
 bv_expect_equal (BvSQLExecDirect (statement, 'CREATE INDEX ExtraBySize ON Extra (size)'), ...
                  'BRENVIK_SUCCESS', 'CREATE INDEX through ExecDirect');
 
+% LIKE: the pattern's '%' and '_' match whatever the text holds there, a '%' or '_' too.
+[status, result] = BvSQLExec ('CREATE CLASS Note (k INTEGER, note STRING, b DOUBLE)');
+bv_expect_equal (status, 'BRENVIK_SUCCESS', 'a class of notes');
+[status, result] = BvSQLExec ('INSERT INTO Note (k, note, b) VALUES (1, ''50%off'', 1.5), (2, ''a%c'', 0), (3, ''abc'', 2), (4, ''_b'', 3)');
+bv_expect_equal ({status, result.numberObjects}, {'BRENVIK_SUCCESS', 4}, 'four notes');
+[~, result] = BvSQLExec ('SELECT * FROM Note');
+notes = bv_opened (@BvSQLOpenSelectionStream, result.selection);
+likes = {  % pattern, the notes it finds
+  '50%',   1
+  'a%',    [2 3]
+  '%c',    [2 3]
+  'a_c',   [2 3]
+  '_b',    4
+  '%b',    4
+  '%b%',   [3 4]
+  '%',     1:4
+  '%%_',   1:4
+  '%off',  1
+  '%o',    []
+};
+for k = 1:rows (likes)
+  query = ['SELECT * FROM Note WHERE note LIKE ''' likes{k, 1} ''''];
+  [status, result] = BvSQLExec (query);
+  bv_expect_equal (status, 'BRENVIK_SUCCESS', query);
+  bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), notes(likes{k, 2}), query);
+end
+
 % A query's selection: counted and streamed by the selection commands.
 [status, result] = BvSQLExec ('SELECT * FROM Sample WHERE weight >= 0 ORDER BY label');
 bv_expect_equal ({status, result.resultType, result.numberObjects}, {'BRENVIK_SUCCESS', 1, 2}, ...

@@ -326,6 +326,14 @@ TEST(SqlLike, PatternsMatchAsInSql) {
         {"abc", "a%", true},     {"abc", "%c", true},     {"abc", "%b%", true},  {"abc", "a_c", true},
         {"abc", "a_", false},    {"abc", "%%%", true},    {"aXbXc", "a%b%c", true}, {"abcb", "%b", true},
         {"abc", "%d%", false},   {"mississippi", "m%iss%pi", true},
+        // '%' and '_' in the text are characters like any other: the pattern's wildcards match
+        // them wherever they stand, at the start, in the middle and at the end.
+        {"50%off", "50%", true}, {"a%c", "a%", true},     {"%", "%", true},       {"%", "_", true},
+        {"%ab", "%b", true},     {"%ab", "%%b", true},   {"a%", "%%", true},     {"ab%", "%_", true},
+        {"a%b", "a%b", true},    {"a%b", "a_b", true},   {"_x", "_x", true},     {"a_b", "a%_b", true},
+        {"abc", "a%%c", true},   {"a%c", "a%%%c", true}, {"%_", "%_", true},     {"50%off", "%f", true},
+        {"a%c", "a%d", false},   {"50%off", "%of", false}, {"a%", "a%__", false}, {"%", "", false},
+        {"", "_", false},        {"\\ax", "\\_x", true},  // no escape character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
