@@ -988,10 +988,17 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
  * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
  * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
- * AND, OR and NOT; a comparison with NULL holds for nothing. In a LIKE pattern '%' matches any
- * run of characters and '_' any one character, whatever the text holds there; there is no escape
- * character. A SELECT reads from a class and its subclasses; its rows (and the objects of its
- * selection) come in identifier order unless ORDER BY says otherwise.
+ * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
+ * character, whatever the text holds there; there is no escape character. A SELECT reads from a
+ * class and its subclasses; its rows (and the objects of its selection) come in identifier
+ * order unless ORDER BY says otherwise.
+ *
+ * There are no NULL values: every attribute of every object holds a value (its default until one
+ * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is
+ * refused with BRENVIK_TYPEMISMATCH at the NULL, and the statement changes nothing. NULL as the
+ * value of a relationship in INSERT gives the new object no successor. In a condition a
+ * comparison with NULL (or with arithmetic over it) holds for nothing, and a column IS NULL for
+ * no object and IS NOT NULL for every one; only NULL itself and arithmetic over it are NULL.
  *
  * Every statement runs in the transaction of its connection: reading needs a transaction or
  * version access, anything else a read-write transaction (schema definitions included). A
