@@ -796,10 +796,13 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * Selections. One table serves the plain (Bv, Bv_) and the SQL (BvSQL, BvSQL_) operations: a
  * selection made by one is found, filled, counted, streamed and freed by the other; SQL
  * execution (BvSQLExec) makes selections in it too. A selection has a name, unique among the
- * connection's selections (1 to 255 bytes; an empty name at creation gets "selection_<number>"),
- * a class, and members in the order they were added, each an instance of the class (or of a
- * subclass) and present once. Removing an object from the database (BvRemoveObject) takes it out
- * of every selection; aborting the transaction puts it back.
+ * connection's selections (1 to 255 bytes). An empty name at creation gets the generated name
+ * "selection_<number>", with the selection's own number; a number whose generated name one of
+ * the connection's selections already bears (a name the caller chose) is skipped and never
+ * used, so that a generated name never collides and never makes a creation fail. A selection
+ * also has a class, and members in the order they were added, each an instance of the class (or
+ * of a subclass) and present once. Removing an object from the database (BvRemoveObject) takes
+ * it out of every selection; aborting the transaction puts it back.
  *
  * Numbering (convention 2): BvSQLFreeSelection, BvSQLGetSelection, BvSQLSetSelectionName,
  * BvSQLMGetSelectionName, BvSQLGetSelectionNumberObjects, BvSQLOpenSelectionStream and their
@@ -1056,8 +1059,9 @@ BV_API BvStatus BvSQLExecDirect(int32_t statement, const char *query);
 BV_API BvStatus BvSQLNextRow(int32_t statement);
 
 /* Runs one statement of SQL text on the current connection and fills the record. A SELECT makes
- * a new selection of the matching objects on its class, in result order, named
- * "selection_<number>" and owned by the connection until freed (BvSQLFreeSelection).
+ * a new selection of the matching objects on its class, in result order, with a generated name
+ * ("selection_<number>", see Selections) and owned by the connection until freed
+ * (BvSQLFreeSelection).
  * The record is filled on every call, failures included: resultType (see above), selection
  * (0 when none), numberObjects, message (NUL-terminated within its 512 bytes), and for resultType
  * BV_SQL_ERROR_RESULT errorLine and errorPosition (from 1); errorCode is the failure's status
