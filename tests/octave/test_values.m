@@ -26,7 +26,6 @@ calls = {
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', [1 2i], 1, 2), 'The fourth argument must be an array of real numbers.'
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', sparse ([1 2]), 1, 2), 'The fourth argument must be a full array.'
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', [1 2 3], 1, 4), 'The first dimension exceeds the number of elements of the fourth argument.'
-  @() BvSetValue (1, 'a', 'BV_BYTES', 'abc', 1, 3),       'The first dimension exceeds the number of elements of the fourth argument.'
 };
 for k = 1:rows (calls)
   bv_expect_error (calls{k, 1}, calls{k, 2}, sprintf ('call form %d (%s)', k, func2str (calls{k, 1})));
@@ -224,10 +223,30 @@ end
 evalc ('status = BvSetValue (obj, ''ratio'', ''BV_BOOLEAN'', 3);');
 bv_expect_equal (status, 'BRENVIK_NOVALUE', 'no value is BRENVIK_NOVALUE');
 
-% A text for a type that is no text: the library reads no further than the text's buffer.
-bv_expect_equal (BvSetValue (obj, 'ratio', 'BV_DOUBLE', 'a'), 'BRENVIK_SUCCESS', 'a text for a double');
-[~, ~, value] = BvGetValue (obj, 'ratio', 'BV_DOUBLE', 1, 0, 0, 0);
-bv_expect_equal (value, typecast (uint8 ([97 0 0 0 0 0 0 0]), 'double'), 'the text''s bytes, zero-padded');
+% A text is a value of the character types (and, read into its record, of BV_TIMESTAMP) only: for
+% any other type it is refused like a number for a type without a conversion, single value or
+% list, and the attribute keeps its value. {call, attribute, type, value kept}
+BvSetValue (obj, 'count', 'BV_INTEGER', 5);
+text_refusals = {
+  @() BvSetValue (obj, 'ratio', 'BV_DOUBLE', '7.25'),             'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'ratio', 'BV_FLOAT', '7.25'),              'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'count', 'BV_INTEGER', '12'),              'count',   'BV_INTEGER',     5
+  @() BvSetValue (obj, 'count', 'BV_SHORT', '12'),                'count',   'BV_INTEGER',     5
+  @() BvSetValue (obj, 'ratio', 0, '7.25'),                       'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'bytes', 'BV_BYTES', 'abc', 1, 2),         'bytes',   'BV_BYTES',       [1 255 128]
+  @() BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 'abc', 1, 3), 'doubles', 'BV_DOUBLE_LIST', [4 5]
+};
+for k = 1:rows (text_refusals)
+  out = evalc ('status = text_refusals{k, 1} ();');
+  label = sprintf ('text refusal %d', k);
+  bv_expect_equal (status, 'BRENVIK_NOVALUE', label);
+  bv_expect (! isempty (strfind (out, 'Fourth argument is not implemented for this type yet.')), [label ' warns']);
+  [~, ~, value] = BvGetValue (obj, text_refusals{k, 2:3}, 1, 0, 64, 0);
+  bv_expect_equal (value, text_refusals{k, 4}, [label ' leaves the attribute as it was']);
+end
+bv_expect_equal (BvSetValue (obj, 'note', 'BV_TEXT', 'words'), 'BRENVIK_SUCCESS', 'a text for a text type');
+[~, ~, value] = BvGetValue (obj, 'note', 'BV_TEXT', 1, 0, 64, 0);
+bv_expect_equal (value, 'words', 'is the text');
 
 % Reading: what the type given and the size decide.
 BvSetValue (obj, 'name', 'BV_STRING', 'abcdef');
