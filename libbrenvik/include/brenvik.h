@@ -375,8 +375,8 @@ BV_API void BvMFree(void *name);
 BV_API int32_t BvTimePrint(BvTimestamp t, const char *format, char *buffer, uint32_t size);
 
 /* BvTimeExtract: reads a timestamp written in the layout above.
- *   text  in   NUL-terminated, exactly "DD-Mon-YYYY HH:MM:SS.UUUUUU" (month "Jan" to "Dec", case
- *              as shown; nothing before or after)
+ *   text  in   NUL-terminated, exactly "DD-Mon-YYYY HH:MM:SS.UUUUUU" (month "Jan" to "Dec" in
+ *              any case: "feb" and "FEB" are February too; nothing before or after)
  *   t     out  the timestamp; unchanged unless the text is read
  * Returns non-zero when the text was read, 0 for a null pointer, another layout or an impossible
  * date or time (month 13, 30 February, 29 February of a year that is not a leap year, hour 24,

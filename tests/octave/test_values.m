@@ -65,6 +65,10 @@ texts = {  % timestamp text the command cannot read, and the count its scan repo
   '2-Feb-1999 08:33:21.123456'  1
   '02-Feb-1999 08:33:21'        6
   ''                            -1
+  '02-Xyz-1999 08:33:21.123456' 1
+  '02-Xyz-1999 08:33:21.5'      1
+  '02-feb-1999 08:33:21.5'      1
+  '02-Dez-1999 08:33:21.5'      1
 };
 for k = 1:rows (texts)
   out = bv_output (@() BvSetValue (3, 'stamp', 'BV_TIMESTAMP', texts{k, 1}));
@@ -190,10 +194,14 @@ bv_expect_equal (value, [1 2 3], 'doubles converted to integers');
 bv_expect_equal (BvSetValue (obj, 'bytes', 'BV_BYTES', [1 256], 1, 2), 'BRENVIK_EXCEEDSLIMIT', 'a byte out of range');
 bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [1 2]), 'BRENVIK_INCOMPRANKVALUE', 'a list needs rank 1');
 
-% The command's own reading of a timestamp text the library's parser refuses.
+% Timestamp texts: the library's parser reads the month word in any case; the command's own
+% reading of a text the parser refuses knows the twelve words as written, "Dec" among them.
 stamps = {
-  '02-feb-1999 08:33:21.123456',  '02-Dec-1999 08:33:21.123456'
+  '02-feb-1999 08:33:21.123456',  '02-Feb-1999 08:33:21.123456'
+  '02-FEB-1999 08:33:21.123456',  '02-Feb-1999 08:33:21.123456'
+  '02-dEC-1999 08:33:21.123456',  '02-Dec-1999 08:33:21.123456'
   '02-Dec-1999 08:33:21.5',       '02-Dec-1999 08:33:21.000005'
+  '02-Nov-1999 08:33:21.5',       '02-Nov-1999 08:33:21.000005'
 };
 for k = 1:rows (stamps)
   bv_expect_equal (BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', stamps{k, 1}), 'BRENVIK_SUCCESS', ['scan ' stamps{k, 1}]);
@@ -210,6 +218,8 @@ refusals = {
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', 'yesterday'),      'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', 7),                'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '31-Apr-1999 08:33:21.123456'), 'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
+  @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '02-Xyz-1999 08:33:21.123456'), 'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
+  @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '02-Xyz-1999 08:33:21.5'),      'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'ratio', 'BV_STRING', 'text'),              'ratio', 'BV_DOUBLE',    2.5
   @() BvSetValue (obj, 'name', 'BV_DOUBLE', 1, 1, 1),              'name',  'BV_STRING',    'Brenvik sample'
   @() BvSetValue (obj, 'name', 'BV_STRING', 5),                    'name',  'BV_STRING',    'Brenvik sample'
@@ -222,6 +232,8 @@ for k = 1:rows (refusals)
 end
 evalc ('status = BvSetValue (obj, ''ratio'', ''BV_BOOLEAN'', 3);');
 bv_expect_equal (status, 'BRENVIK_NOVALUE', 'no value is BRENVIK_NOVALUE');
+evalc ('status = BvSetValue (obj, ''stamp'', ''BV_TIMESTAMP'', ''02-Xyz-1999 08:33:21.123456'');');
+bv_expect_equal (status, 'BRENVIK_NOVALUE', 'a month word that names no month gives no value');
 
 % A text is a value of the character types (and, read into its record, of BV_TIMESTAMP) only: for
 % any other type it is refused like a number for a type without a conversion, single value or
