@@ -508,8 +508,10 @@ BV_API BvStatus BvEndVersionAccess(void);
  * or inherited) in the Bv form and by its identifier in the Bv_ form. Reading needs a transaction
  * or version access (BRENVIK_NOTRANORVERSION), writing a transaction (BRENVIK_NOTRANS).
  * Statuses common to all of them: BRENVIK_NOCURRENTCONNECTION, BRENVIK_NULLPOINTER (a null
- * attribute name), BRENVIK_OBJECTNOTFOUND, BRENVIK_NOSUCHCLASSATT (a name the object's class
- * lacks), BRENVIK_NOSUCHATT (an identifier that is no attribute of the object's class),
+ * attribute name), BRENVIK_OBJECTNOTFOUND, BRENVIK_NOSUCHATT (no such attribute at all: a name
+ * that no class has, an identifier that names no attribute), BRENVIK_NOSUCHCLASSATT (an
+ * attribute that the object's class lacks: a name only other classes have, another class's
+ * attribute identifier),
  * BRENVIK_INVALTYPE (a type code that no value can have), BRENVIK_INCOMPTYPE (a value that
  * cannot be converted to or from the attribute's type), BRENVIK_EXCEEDSLIMIT (a number outside
  * the range of the type it goes to), BRENVIK_MEMORYFAULT, BRENVIK_INTERNALERROR. A call that fails
@@ -637,6 +639,11 @@ BV_API BvStatus Bv_SetListElements(uint32_t object, uint32_t attribute, int32_t 
  * A schema-wide attribute or relationship name is "name" (defined by exactly one class,
  * BRENVIK_AMBIGUOUS_IDENTIFIER otherwise) or "Class.name".
  *
+ * A property that a class (or an object's class) lacks, own or inherited, is told apart from one
+ * that does not exist: BRENVIK_NOSUCHATT / BRENVIK_NOSUCHREL when no class has an attribute /
+ * relationship of that name or the identifier names none, BRENVIK_NOSUCHCLASSATT /
+ * BRENVIK_NOSUCHCLASSREL when it is only another class's.
+ *
  * Identifier lists (successors, predecessors, a class's properties) follow one count protocol:
  *   count  in-out: going in, the room of list in identifiers; coming back, the true number.
  *   list   out: null asks for the number alone (count's value going in is then ignored and the
@@ -695,8 +702,9 @@ BV_API BvStatus BvPrint(uint32_t object, FILE *stream);
  *   reference  in: for BV_AFTER the successor after which it goes (BRENVIK_NOSUCHSUCC when it is
  *              none); ignored otherwise.
  * With an inverse relationship, object is appended to successor's successors over it.
- * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL,
- * BRENVIK_NOSUCHCLASSREL (object's class has no such relationship), BRENVIK_ALREADYSUCC,
+ * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL
+ * (no such relationship at all), BRENVIK_NOSUCHCLASSREL (another class's relationship, which
+ * object's class lacks), BRENVIK_ALREADYSUCC,
  * BRENVIK_INVALDESTINATION (successor is no instance of the destination class),
  * BRENVIK_INVALSUCCSNB (a cardinality of one would be exceeded), BRENVIK_INVALWHERE,
  * BRENVIK_NOSUCHSUCC. */
@@ -727,14 +735,16 @@ BV_API BvStatus Bv_GetPredecessors(uint32_t *count, uint32_t *list, uint32_t obj
 /* Schema lookups by name.
  *   id         out: the attribute's, relationship's or index's identifier.
  * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHATT / BRENVIK_NOSUCHREL / BRENVIK_NOSUCHINDEX,
- * BRENVIK_AMBIGUOUS_IDENTIFIER. */
+ * BRENVIK_AMBIGUOUS_IDENTIFIER; for "Class.name" also BRENVIK_NOSUCHCLASS and
+ * BRENVIK_NOSUCHCLASSATT / BRENVIK_NOSUCHCLASSREL (above). */
 BV_API BvStatus BvGetAttribute(uint32_t *id, const char *name);
 BV_API BvStatus BvGetRelationship(uint32_t *id, const char *name);
 BV_API BvStatus BvGetIndex(uint32_t *id, const char *name);
 
 /* The attribute of a class (own or inherited) by its name.
  *   attribute  out: its identifier.
- * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_NOSUCHCLASSATT. */
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_NOSUCHATT (no class has an attribute of
+ * that name), BRENVIK_NOSUCHCLASSATT (only other classes have one). */
 BV_API BvStatus BvGetClassAttribute(uint32_t *attribute, const char *className,
                                     const char *attributeName);
 BV_API BvStatus Bv_GetClassAttribute(uint32_t *attribute, uint32_t classId,
@@ -819,8 +829,8 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  *                      null / 0: any entry-point attribute of the class
  *   number        in   the subclass number (above)
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS;
- * BRENVIK_NOSUCHCLASSATT (a name the class lacks); BRENVIK_NOSUCHATT (no entry-point attribute of
- * the class). */
+ * BRENVIK_NOSUCHCLASSATT (a name the class lacks that another class has); BRENVIK_NOSUCHATT (a
+ * name that no class has, or no entry-point attribute of the class). */
 BV_API BvStatus BvOpenEntryPointStream(int32_t *stream, const char *entryPoint,
                                        const char *className, const char *attributeName,
                                        uint32_t number);

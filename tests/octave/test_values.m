@@ -92,7 +92,8 @@ bv_make_db ('values', [
   'CREATE CLASS Sample (name STRING, note TEXT, ratio DOUBLE, single FLOAT, small SHORT, ' ...
   'count INTEGER, big LONG, ref OID, stamp TIMESTAMP, flag BOOLEAN, doubles DOUBLE_LIST, ' ...
   'floats FLOAT_LIST, shorts SHORT_LIST, integers INTEGER_LIST, bytes BYTES, audio AUDIO, ' ...
-  'longs LONG_LIST, strings STRING_LIST, day DATE, weight DOUBLE DEFAULT 7.5);']);
+  'longs LONG_LIST, strings STRING_LIST, day DATE, weight DOUBLE DEFAULT 7.5);' ...
+  'CREATE CLASS Other (label STRING);']);
 handle = bv_connect ('values');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start');
 [status, obj] = BvCreateObject ('Sample');
@@ -101,6 +102,24 @@ bv_expect_equal (status, 'BRENVIK_SUCCESS', 'an object to write');
 % Defaults: the default-value word tells that no value of its own is there.
 [status, type, value, rank, size, isDefault] = BvGetValue (obj, 'weight', 'BV_DOUBLE', 1, 1, 8, 1);
 bv_expect_equal ({status, type, value, rank, size, isDefault}, {'BRENVIK_SUCCESS', 18, 7.5, 0, 8, 1}, 'a default value');
+
+% No such attribute at all, or one that only another class has, by name and by identifier.
+[~, label] = BvGetClassAttribute ('Other', 'label');
+[~, sample_class] = BvGetObjectClass (obj);
+missing = {
+  'nothing',    'BRENVIK_NOSUCHATT'
+  'label',      'BRENVIK_NOSUCHCLASSATT'
+  2^31 - 1,     'BRENVIK_NOSUCHATT'
+  sample_class, 'BRENVIK_NOSUCHATT'
+  label,        'BRENVIK_NOSUCHCLASSATT'
+};
+for k = 1:rows (missing)
+  label_k = sprintf ('missing attribute %d', k);
+  evalc ('status = BvGetValue (obj, missing{k, 1}, ''BV_DOUBLE'', 1, 0, 0, 0);');
+  bv_expect_equal (status, missing{k, 2}, [label_k ' read']);
+  evalc ('status = BvSetValue (obj, missing{k, 1}, ''BV_DOUBLE'', 1);');
+  bv_expect_equal (status, missing{k, 2}, [label_k ' written']);
+end
 
 % Round trips of every converted type, by name and by identifier: {attribute, type, value, read back}.
 trips = {
