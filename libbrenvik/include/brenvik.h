@@ -375,8 +375,8 @@ BV_API void BvMFree(void *name);
 BV_API int32_t BvTimePrint(BvTimestamp t, const char *format, char *buffer, uint32_t size);
 
 /* BvTimeExtract: reads a timestamp written in the layout above.
- *   text  in   NUL-terminated, exactly "DD-Mon-YYYY HH:MM:SS.UUUUUU" (month "Jan" to "Dec", case
- *              as shown; nothing before or after)
+ *   text  in   NUL-terminated, exactly "DD-Mon-YYYY HH:MM:SS.UUUUUU" (month "Jan" to "Dec" in
+ *              any case: "feb" and "FEB" are February too; nothing before or after)
  *   t     out  the timestamp; unchanged unless the text is read
  * Returns non-zero when the text was read, 0 for a null pointer, another layout or an impossible
  * date or time (month 13, 30 February, 29 February of a year that is not a leap year, hour 24,
@@ -522,8 +522,10 @@ BV_API BvStatus BvEndVersionAccess(void);
  * or inherited) in the Bv form and by its identifier in the Bv_ form. Reading needs a transaction
  * or version access (BRENVIK_NOTRANORVERSION), writing a transaction (BRENVIK_NOTRANS).
  * Statuses common to all of them: BRENVIK_NOCURRENTCONNECTION, BRENVIK_NULLPOINTER (a null
- * attribute name), BRENVIK_OBJECTNOTFOUND, BRENVIK_NOSUCHCLASSATT (a name the object's class
- * lacks), BRENVIK_NOSUCHATT (an identifier that is no attribute of the object's class),
+ * attribute name), BRENVIK_OBJECTNOTFOUND, BRENVIK_NOSUCHATT (no such attribute at all: a name
+ * that no class has, an identifier that names no attribute), BRENVIK_NOSUCHCLASSATT (an
+ * attribute that the object's class lacks: a name only other classes have, another class's
+ * attribute identifier),
  * BRENVIK_INVALTYPE (a type code that no value can have), BRENVIK_INCOMPTYPE (a value that
  * cannot be converted to or from the attribute's type), BRENVIK_EXCEEDSLIMIT (a number outside
  * the range of the type it goes to), BRENVIK_MEMORYFAULT, BRENVIK_INTERNALERROR. A call that fails
@@ -651,6 +653,11 @@ BV_API BvStatus Bv_SetListElements(uint32_t object, uint32_t attribute, int32_t 
  * A schema-wide attribute or relationship name is "name" (defined by exactly one class,
  * BRENVIK_AMBIGUOUS_IDENTIFIER otherwise) or "Class.name".
  *
+ * A property that a class (or an object's class) lacks, own or inherited, is told apart from one
+ * that does not exist: BRENVIK_NOSUCHATT / BRENVIK_NOSUCHREL when no class has an attribute /
+ * relationship of that name or the identifier names none, BRENVIK_NOSUCHCLASSATT /
+ * BRENVIK_NOSUCHCLASSREL when it is only another class's.
+ *
  * Identifier lists (successors, predecessors, a class's properties) follow one count protocol:
  *   count  in-out: going in, the room of list in identifiers; coming back, the true number.
  *   list   out: null asks for the number alone (count's value going in is then ignored and the
@@ -709,8 +716,9 @@ BV_API BvStatus BvPrint(uint32_t object, FILE *stream);
  *   reference  in: for BV_AFTER the successor after which it goes (BRENVIK_NOSUCHSUCC when it is
  *              none); ignored otherwise.
  * With an inverse relationship, object is appended to successor's successors over it.
- * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL,
- * BRENVIK_NOSUCHCLASSREL (object's class has no such relationship), BRENVIK_ALREADYSUCC,
+ * Returns BRENVIK_SUCCESS, BRENVIK_OBJECTNOTFOUND, BRENVIK_METASCHEMAOBJECT, BRENVIK_NOSUCHREL
+ * (no such relationship at all), BRENVIK_NOSUCHCLASSREL (another class's relationship, which
+ * object's class lacks), BRENVIK_ALREADYSUCC,
  * BRENVIK_INVALDESTINATION (successor is no instance of the destination class),
  * BRENVIK_INVALSUCCSNB (a cardinality of one would be exceeded), BRENVIK_INVALWHERE,
  * BRENVIK_NOSUCHSUCC. */
@@ -741,14 +749,16 @@ BV_API BvStatus Bv_GetPredecessors(uint32_t *count, uint32_t *list, uint32_t obj
 /* Schema lookups by name.
  *   id         out: the attribute's, relationship's or index's identifier.
  * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHATT / BRENVIK_NOSUCHREL / BRENVIK_NOSUCHINDEX,
- * BRENVIK_AMBIGUOUS_IDENTIFIER. */
+ * BRENVIK_AMBIGUOUS_IDENTIFIER; for "Class.name" also BRENVIK_NOSUCHCLASS and
+ * BRENVIK_NOSUCHCLASSATT / BRENVIK_NOSUCHCLASSREL (above). */
 BV_API BvStatus BvGetAttribute(uint32_t *id, const char *name);
 BV_API BvStatus BvGetRelationship(uint32_t *id, const char *name);
 BV_API BvStatus BvGetIndex(uint32_t *id, const char *name);
 
 /* The attribute of a class (own or inherited) by its name.
  *   attribute  out: its identifier.
- * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_NOSUCHCLASSATT. */
+ * Returns BRENVIK_SUCCESS, BRENVIK_NOSUCHCLASS, BRENVIK_NOSUCHATT (no class has an attribute of
+ * that name), BRENVIK_NOSUCHCLASSATT (only other classes have one). */
 BV_API BvStatus BvGetClassAttribute(uint32_t *attribute, const char *className,
                                     const char *attributeName);
 BV_API BvStatus Bv_GetClassAttribute(uint32_t *attribute, uint32_t classId,
@@ -810,10 +820,13 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * Selections. One table serves the plain (Bv, Bv_) and the SQL (BvSQL, BvSQL_) operations: a
  * selection made by one is found, filled, counted, streamed and freed by the other; SQL
  * execution (BvSQLExec) makes selections in it too. A selection has a name, unique among the
- * connection's selections (1 to 255 bytes; an empty name at creation gets "selection_<number>"),
- * a class, and members in the order they were added, each an instance of the class (or of a
- * subclass) and present once. Removing an object from the database (BvRemoveObject) takes it out
- * of every selection; aborting the transaction puts it back.
+ * connection's selections (1 to 255 bytes). An empty name at creation gets the generated name
+ * "selection_<number>", with the selection's own number; a number whose generated name one of
+ * the connection's selections already bears (a name the caller chose) is skipped and never
+ * used, so that a generated name never collides and never makes a creation fail. A selection
+ * also has a class, and members in the order they were added, each an instance of the class (or
+ * of a subclass) and present once. Removing an object from the database (BvRemoveObject) takes
+ * it out of every selection; aborting the transaction puts it back.
  *
  * Numbering (convention 2): BvSQLFreeSelection, BvSQLGetSelection, BvSQLSetSelectionName,
  * BvSQLMGetSelectionName, BvSQLGetSelectionNumberObjects, BvSQLOpenSelectionStream and their
@@ -830,8 +843,8 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  *                      null / 0: any entry-point attribute of the class
  *   number        in   the subclass number (above)
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOTRANORVERSION; BRENVIK_NOSUCHCLASS;
- * BRENVIK_NOSUCHCLASSATT (a name the class lacks); BRENVIK_NOSUCHATT (no entry-point attribute of
- * the class). */
+ * BRENVIK_NOSUCHCLASSATT (a name the class lacks that another class has); BRENVIK_NOSUCHATT (a
+ * name that no class has, or no entry-point attribute of the class). */
 BV_API BvStatus BvOpenEntryPointStream(int32_t *stream, const char *entryPoint,
                                        const char *className, const char *attributeName,
                                        uint32_t number);
@@ -1001,10 +1014,18 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
  * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
- * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE ('%', '_') and IS [NOT] NULL,
- * joined by AND, OR and NOT; a comparison with NULL holds for nothing. A SELECT reads from a
+ * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
+ * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
+ * character, whatever the text holds there; there is no escape character. A SELECT reads from a
  * class and its subclasses; its rows (and the objects of its selection) come in identifier
  * order unless ORDER BY says otherwise.
+ *
+ * There are no NULL values: every attribute of every object holds a value (its default until one
+ * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is
+ * refused with BRENVIK_TYPEMISMATCH at the NULL, and the statement changes nothing. NULL as the
+ * value of a relationship in INSERT gives the new object no successor. In a condition a
+ * comparison with NULL (or with arithmetic over it) holds for nothing, and a column IS NULL for
+ * no object and IS NOT NULL for every one; only NULL itself and arithmetic over it are NULL.
  *
  * Every statement runs in the transaction of its connection: reading needs a transaction or
  * version access, anything else a read-write transaction (schema definitions included). A
@@ -1062,8 +1083,9 @@ BV_API BvStatus BvSQLExecDirect(int32_t statement, const char *query);
 BV_API BvStatus BvSQLNextRow(int32_t statement);
 
 /* Runs one statement of SQL text on the current connection and fills the record. A SELECT makes
- * a new selection of the matching objects on its class, in result order, named
- * "selection_<number>" and owned by the connection until freed (BvSQLFreeSelection).
+ * a new selection of the matching objects on its class, in result order, with a generated name
+ * ("selection_<number>", see Selections) and owned by the connection until freed
+ * (BvSQLFreeSelection).
  * The record is filled on every call, failures included: resultType (see above), selection
  * (0 when none), numberObjects, message (NUL-terminated within its 512 bytes), and for resultType
  * BV_SQL_ERROR_RESULT errorLine and errorPosition (from 1); errorCode is the failure's status

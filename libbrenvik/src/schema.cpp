@@ -31,6 +31,13 @@ bool splitQualified(const std::string &text, std::string &cls, std::string &name
     return true;
 }
 
+// Whether some class defines a property of that name: what tells a name the class lacks
+// (BRENVIK_NOSUCHCLASSATT, BRENVIK_NOSUCHCLASSREL) from one that names nothing at all.
+template <class Map>
+bool definedAnywhere(const Map &map, const std::string &name) {
+    return std::any_of(map.begin(), map.end(), [&](const auto &entry) { return entry.second.name == name; });
+}
+
 }  // namespace
 
 SchemaKind Schema::kindOf(ObjectId id) const {
@@ -142,7 +149,8 @@ Outcome Schema::classAttribute(ObjectId cls, const std::string &name, ObjectId &
     const ClassDef *c = nullptr;
     BV_TRY(classById(cls, c));
     const AttributeDef *a = findClassAttribute(cls, name);
-    if (!a) return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + name);
+    if (!a) return failure(definedAnywhere(attributes, name) ? Status::NOSUCHCLASSATT : Status::NOSUCHATT,
+                           "class " + c->name + " has no attribute " + name);
     out = a->id;
     return success();
 }
@@ -151,7 +159,8 @@ Outcome Schema::classRelationship(ObjectId cls, const std::string &name, ObjectI
     const ClassDef *c = nullptr;
     BV_TRY(classById(cls, c));
     const RelationshipDef *r = findClassRelationship(cls, name);
-    if (!r) return failure(Status::NOSUCHCLASSREL, "class " + c->name + " has no relationship " + name);
+    if (!r) return failure(definedAnywhere(relationships, name) ? Status::NOSUCHCLASSREL : Status::NOSUCHREL,
+                           "class " + c->name + " has no relationship " + name);
     out = r->id;
     return success();
 }

@@ -33,6 +33,15 @@ Outcome nameFree(Connection &c, const std::string &name, int32_t except) {
     return success();
 }
 
+// "selection_<number>" for the number the new selection gets. A number whose name a selection of
+// c already has (one the user chose) is used up and skipped: an automatic name never collides.
+std::string automaticName(Connection &c, SelectionTable &t) {
+    for (;; ++t.nextHandle) {
+        std::string name = "selection_" + std::to_string(t.nextHandle);
+        if (t.nextHandle == INT32_MAX || nameFree(c, name, 0).ok()) return name;
+    }
+}
+
 Outcome checkMember(const Database &db, ObjectId cls, ObjectId obj) {
     const Object *o = nullptr;
     BV_TRY(db.object(obj, o));
@@ -49,8 +58,8 @@ Outcome createSelectionFromIds(Connection &c, const Database &db, const std::str
     const ClassDef *k = nullptr;
     BV_TRY(db.schema.classById(cls, k));
     SelectionTable &t = table();
+    std::string chosen = name.empty() ? automaticName(c, t) : name;
     if (t.nextHandle == INT32_MAX) return failure(Status::EXCEEDSLIMIT, "no selection handles are left");
-    std::string chosen = name.empty() ? "selection_" + std::to_string(t.nextHandle) : name;
     BV_TRY(checkSelectionName(chosen));
     BV_TRY(nameFree(c, chosen, 0));
     Selection s;

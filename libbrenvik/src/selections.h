@@ -32,7 +32,7 @@ struct Selection {
 };
 
 // A new empty selection on a class of the database that c reads. An empty name gets a generated
-// one ("selection_<handle>").
+// one, "selection_<handle>"; a handle whose name one of c's selections already has is skipped.
 Outcome createSelection(Connection &c, const Database &db, const std::string &name, ObjectId cls,
                         int32_t &handle);
 // A new selection holding the given objects in order (the SQL SELECT's result); each must be an

@@ -117,7 +117,6 @@ bool listToValue(const Literal &lit, int32_t type, Value &out, SqlError &error) 
     for (const Literal &e : lit.elements) {
         Value v;
         if (!literalToValue(e, elementType, v, error)) return false;
-        if (v.isNull()) return fail(error, Status::TYPEMISMATCH, e.at, "a list element cannot be NULL");
         switch (storage) {
         case Storage::Integers: integers.push_back(v.asInteger()); break;
         case Storage::Reals: reals.push_back(v.asReal()); break;
@@ -141,10 +140,11 @@ bool listToValue(const Literal &lit, int32_t type, Value &out, SqlError &error) 
 
 // A literal converted to the given type, as stored into an attribute of that type. A text
 // literal is read as a timestamp where a timestamp is wanted, and as bytes where bytes are.
+// NULL is refused: an attribute always holds a value, and NULL must not turn into the type's zero.
 bool literalToValue(const Literal &lit, int32_t type, Value &out, SqlError &error) {
     if (lit.kind == Literal::Kind::Null) {
-        out = Value();
-        return true;
+        return fail(error, Status::TYPEMISMATCH, lit.at,
+                    "NULL is no " + typeWord(type) + " value: an attribute always holds a value");
     }
     if (isListType(type)) return listToValue(lit, type, out, error);
     if (lit.kind == Literal::Kind::List) {
@@ -672,7 +672,7 @@ bool runInsert(Connection &c, const Insert &ins, ExecResult &out, SqlError &erro
         }
         made.push_back(id);
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i].attribute && !p.values[i].isNull()) {
+            if (columns[i].attribute) {
                 o = db->setValue(id, columns[i].attribute->id, p.values[i]);
             }
             for (ObjectId succ : p.successors[i]) {
@@ -885,15 +885,16 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
 }  // namespace
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    // Greedy match with one backtrack point: the last '%' seen.
+    // Greedy match with one backtrack point: the last '%' seen. The pattern's '%' is tested
+    // first, so that it stays a wildcard where the text holds a '%' too.
     size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '%') {
+        if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
+        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
         } else if (starP != std::string_view::npos) {
             p = starP + 1;
             t = ++starT;

@@ -2,8 +2,8 @@
 // one fixed layout and checks the date it names.
 #include "timestamps.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "values.h"
 
@@ -49,6 +49,22 @@ bool readDigits(const char *&p, int count, unsigned &out) {
     p += count;
     out = v;
     return true;
+}
+
+// The month whose word starts the text, in any case ("Feb", "feb", "FEB"); 0 for none. Stops at
+// the text's end.
+int readMonth(const char *&p) {
+    for (int m = 0; m < 12; ++m) {
+        int i = 0;
+        while (i < 3 && std::toupper(static_cast<unsigned char>(p[i])) ==
+                            std::toupper(static_cast<unsigned char>(kMonths[m][i])))
+            ++i;
+        if (i == 3) {
+            p += 3;
+            return m + 1;
+        }
+    }
+    return 0;
 }
 
 bool readChar(const char *&p, char ch) {
@@ -98,11 +114,8 @@ bool extractTimestamp(const char *text, BvTimestamp &out) {
     const char *p = text;
     unsigned day, year, hour, minute, second, micro;
     if (!readDigits(p, 2, day) || !readChar(p, '-')) return false;
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-        if (std::strncmp(p, kMonths[m], 3) == 0) month = m + 1;
+    const int month = readMonth(p);
     if (month == 0) return false;
-    p += 3;
     if (!readChar(p, '-') || !readDigits(p, 4, year) || !readChar(p, ' ') ||
         !readDigits(p, 2, hour) || !readChar(p, ':') || !readDigits(p, 2, minute) ||
         !readChar(p, ':') || !readDigits(p, 2, second) || !readChar(p, '.') ||

@@ -3,8 +3,9 @@
 // Directives of the printer: %D day (2 digits), %b month ("Jan" .. "Dec"; "???" for a month out of
 // range), %Y year (4 digits), %H hour, %M minute, %S second (2 digits each), %U microseconds (6
 // digits), %% a percent sign; any other character, and a % before any other character, is copied.
-// The parser reads exactly the layout "DD-Mon-YYYY HH:MM:SS.UUUUUU" ("02-Feb-1999 08:33:21.123456")
-// and refuses impossible dates and times.
+// The parser reads exactly the layout "DD-Mon-YYYY HH:MM:SS.UUUUUU" ("02-Feb-1999 08:33:21.123456",
+// the month word in any case: "feb" and "FEB" are February too) and refuses impossible dates and
+// times.
 #pragma once
 
 #include <cstddef>

@@ -118,7 +118,7 @@ failures = {
   @() BvSetListElements (obj, 'doubles', 'BV_STRING_LIST', [1], 1, 0, 0), 'BRENVIK_INCOMPTYPE'
   @() BvSetListElements (obj, 'doubles', 'BV_DOUBLE', [1], 1, 0, 0), 'BRENVIK_INVALTYPE'
   @() BvSetListElements (obj, 'label', 19, [1], 1, 0, 0),         'BRENVIK_INCOMPTYPE'
-  @() BvSetListElements (obj, 'nothing', 19, [1], 1, 0, 0),       'BRENVIK_NOSUCHCLASSATT'
+  @() BvSetListElements (obj, 'nothing', 19, [1], 1, 0, 0),       'BRENVIK_NOSUCHATT'
   @() BvSetListElements (obj, 'bytes', 'BV_BYTES', [1 300], 2, 0, 0), 'BRENVIK_EXCEEDSLIMIT'
   @() BvGetListElements (obj, 'doubles', 19, 2, 10),              'BRENVIK_INVALLISTOFFSET'
 };

@@ -278,6 +278,30 @@ bv_expect_equal (bv_opened (@BvOpenSelectionStream, name), [parts(2:3) bolt], 'i
 bv_expect_equal (BvSQLFreeSelection (result.selection), 'BRENVIK_SUCCESS', 'freed');
 bv_expect_equal (BvFreeSelection (result.selection), 'BRENVIK_INVALSELECTION', 'freed once only');
 
+% A generated name never collides with a name the user chose: a number whose "selection_<n>" is
+% taken is used up, and the next free one is named after its own number.
+[~, last] = BvCreateSelection ('probe', 'Part');
+[~, taken] = BvCreateSelection (sprintf ('selection_%d', last + 2), 'Part');
+BvSetSelectionName (last, sprintf ('selection_%d', last + 3));
+expected = last + 4;
+for query = 1:2
+  [status, result] = BvSQLExec ('SELECT * FROM Part');
+  label = sprintf ('query %d beside the user''s selection_<n>', query);
+  bv_expect_equal ({status, result.selection}, {'BRENVIK_SUCCESS', expected}, label);
+  [~, name] = BvGetSelectionName (result.selection);
+  bv_expect_equal (name, sprintf ('selection_%d', expected), [label ': its own number in its name']);
+  BvFreeSelection (result.selection);
+  expected += 1;
+end
+BvSetSelectionName (taken, sprintf ('selection_%d', expected));
+[status, number] = BvCreateSelection ('', 'Part');
+bv_expect_equal ({status, number}, {'BRENVIK_SUCCESS', expected + 1}, 'a selection made without a name skips a taken one too');
+[~, name] = BvGetSelectionName (number);
+bv_expect_equal (name, sprintf ('selection_%d', expected + 1), 'and is named after its number');
+[~, name] = BvGetSelectionName (taken);
+bv_expect_equal (name, sprintf ('selection_%d', expected), 'the user''s selection keeps its name');
+cellfun (@BvFreeSelection, {last, taken, number}, 'UniformOutput', false);
+
 % Free by name and by number; streams opened before keep their snapshot.
 [~, survivor] = BvOpenSelectionStream ('pouch');
 frees = {

@@ -117,6 +117,78 @@ bv_expect_equal ({status, result.resultType, result.numberObjects}, {'BRENVIK_SU
 bv_expect_equal (BvSQLExecDirect (statement, 'CREATE INDEX ExtraBySize ON Extra (size)'), ...
                  'BRENVIK_SUCCESS', 'CREATE INDEX through ExecDirect');
 
+% LIKE: the pattern's '%' and '_' match whatever the text holds there, a '%' or '_' too.
+[status, result] = BvSQLExec ('CREATE CLASS Note (k INTEGER, note STRING, b DOUBLE)');
+bv_expect_equal (status, 'BRENVIK_SUCCESS', 'a class of notes');
+[status, result] = BvSQLExec ('INSERT INTO Note (k, note, b) VALUES (1, ''50%off'', 1.5), (2, ''a%c'', 0), (3, ''abc'', 2), (4, ''_b'', 3)');
+bv_expect_equal ({status, result.numberObjects}, {'BRENVIK_SUCCESS', 4}, 'four notes');
+[~, result] = BvSQLExec ('SELECT * FROM Note');
+notes = bv_opened (@BvSQLOpenSelectionStream, result.selection);
+likes = {  % pattern, the notes it finds
+  '50%',   1
+  'a%',    [2 3]
+  '%c',    [2 3]
+  'a_c',   [2 3]
+  '_b',    4
+  '%b',    4
+  '%b%',   [3 4]
+  '%',     1:4
+  '%%_',   1:4
+  '%off',  1
+  '%o',    []
+};
+for k = 1:rows (likes)
+  query = ['SELECT * FROM Note WHERE note LIKE ''' likes{k, 1} ''''];
+  [status, result] = BvSQLExec (query);
+  bv_expect_equal (status, 'BRENVIK_SUCCESS', query);
+  bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), notes(likes{k, 2}), query);
+end
+
+% There are no NULL values: NULL as a value is refused at the NULL, and nothing changes.
+nulls = {
+  'INSERT INTO Note (k, b) VALUES (5, NULL)'
+  'INSERT INTO Note VALUES (5, NULL, 1)'
+  'INSERT INTO Note (k, b) VALUES (5, 1), (6, NULL)'
+  'UPDATE Note SET b = NULL WHERE k = 2'
+  'UPDATE Note SET k = 9, note = NULL'
+  'CREATE CLASS Blank (b DOUBLE DEFAULT NULL)'
+};
+for k = 1:rows (nulls)
+  query = nulls{k};
+  out = evalc ('[status, result] = BvSQLExec (query);');
+  bv_expect_equal ({status, result.resultType, result.errorLine, result.errorPosition}, ...
+                   {'BRENVIK_TYPEMISMATCH', 19, 1, strfind(query, 'NULL')}, query);
+  bv_expect (! isempty (strfind (result.message, 'NULL')), [query ': the message names NULL']);
+end
+[~, result] = BvSQLExec ('SELECT * FROM Note');
+bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), notes, 'no note was made');
+[~, result] = BvSQLExec ('SELECT * FROM Note WHERE b = 0');
+bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), notes(2), 'none was changed');
+[status, result] = BvSQLExec ('SELECT * FROM Note WHERE k = 9');
+bv_expect_equal ({status, result.numberObjects}, {'BRENVIK_SUCCESS', 0}, 'not even by the first assignment');
+[status, result] = BvSQLExec ('SELECT * FROM Blank');
+bv_expect_equal (status, 'BRENVIK_INVALID_CLASS', 'no class was made');
+% So IS NULL holds for no object and IS NOT NULL for every one, a note with no b of its own too.
+[~, result] = BvSQLExec ('INSERT INTO Note (k) VALUES (5)');
+[~, result] = BvSQLExec ('SELECT * FROM Note');
+notes = bv_opened (@BvSQLOpenSelectionStream, result.selection);
+conditions = {
+  'b IS NULL',        []
+  'note IS NULL',     []
+  'b IS NOT NULL',    1:5
+  'NOT b IS NULL',    1:5
+  'b = NULL',         []
+  'b <> NULL',        []
+  'b + NULL IS NULL', 1:5
+  'b = 0',            [2 5]
+};
+for k = 1:rows (conditions)
+  query = ['SELECT * FROM Note WHERE ' conditions{k, 1}];
+  [status, result] = BvSQLExec (query);
+  bv_expect_equal (status, 'BRENVIK_SUCCESS', query);
+  bv_expect_equal (bv_opened (@BvSQLOpenSelectionStream, result.selection), notes(conditions{k, 2}), query);
+end
+
 % A query's selection: counted and streamed by the selection commands.
 [status, result] = BvSQLExec ('SELECT * FROM Sample WHERE weight >= 0 ORDER BY label');
 bv_expect_equal ({status, result.resultType, result.numberObjects}, {'BRENVIK_SUCCESS', 1, 2}, ...

@@ -252,7 +252,7 @@ for k = 1:rows (walks)
 end
 walk_failures = {
   @BvOpenSuccessorsStream,   {p(1), 'boss'},     'BRENVIK_NOSUCHCLASSREL'
-  @BvOpenSuccessorsStream,   {p(1), 'nothing'},  'BRENVIK_NOSUCHCLASSREL'
+  @BvOpenSuccessorsStream,   {p(1), 'nothing'},  'BRENVIK_NOSUCHREL'
   @BvOpenSuccessorsStream,   {9999, 'friends'},  'BRENVIK_OBJECTNOTFOUND'
   @BvOpenSuccessorsStream,   {person, friends},  'BRENVIK_METASCHEMAOBJECT'
   @BvOpenPredecessorsStream, {p(1), 'nothing'},  'BRENVIK_NOSUCHREL'

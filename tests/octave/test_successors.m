@@ -116,8 +116,11 @@ refusals = {
   {b, 'friends', a, 'bv_first'},     'BRENVIK_INVALWHERE'
   {b, 'friends', a, 0},              'BRENVIK_INVALWHERE'
   {b, 'friends', t, 'BV_APPEND'},    'BRENVIK_INVALDESTINATION'
-  {b, 'nothing', a, 'BV_APPEND'},    'BRENVIK_NOSUCHCLASSREL'
+  {b, 'nothing', a, 'BV_APPEND'},    'BRENVIK_NOSUCHREL'
+  {b, 'title', a, 'BV_APPEND'},      'BRENVIK_NOSUCHREL'
   {t, 'friends', a, 'BV_APPEND'},    'BRENVIK_NOSUCHCLASSREL'
+  {b, 2^31 - 1, a, 'BV_APPEND'},     'BRENVIK_NOSUCHREL'
+  {t, friends, a, 'BV_APPEND'},      'BRENVIK_NOSUCHCLASSREL'
   {2^31 + 5, 'friends', a, 'BV_APPEND'}, 'BRENVIK_OBJECTNOTFOUND'
 };
 for k = 1:rows (refusals)

@@ -26,7 +26,6 @@ calls = {
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', [1 2i], 1, 2), 'The fourth argument must be an array of real numbers.'
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', sparse ([1 2]), 1, 2), 'The fourth argument must be a full array.'
   @() BvSetValue (1, 'a', 'BV_DOUBLE_LIST', [1 2 3], 1, 4), 'The first dimension exceeds the number of elements of the fourth argument.'
-  @() BvSetValue (1, 'a', 'BV_BYTES', 'abc', 1, 3),       'The first dimension exceeds the number of elements of the fourth argument.'
 };
 for k = 1:rows (calls)
   bv_expect_error (calls{k, 1}, calls{k, 2}, sprintf ('call form %d (%s)', k, func2str (calls{k, 1})));
@@ -66,6 +65,10 @@ texts = {  % timestamp text the command cannot read, and the count its scan repo
   '2-Feb-1999 08:33:21.123456'  1
   '02-Feb-1999 08:33:21'        6
   ''                            -1
+  '02-Xyz-1999 08:33:21.123456' 1
+  '02-Xyz-1999 08:33:21.5'      1
+  '02-feb-1999 08:33:21.5'      1
+  '02-Dez-1999 08:33:21.5'      1
 };
 for k = 1:rows (texts)
   out = bv_output (@() BvSetValue (3, 'stamp', 'BV_TIMESTAMP', texts{k, 1}));
@@ -89,7 +92,8 @@ bv_make_db ('values', [
   'CREATE CLASS Sample (name STRING, note TEXT, ratio DOUBLE, single FLOAT, small SHORT, ' ...
   'count INTEGER, big LONG, ref OID, stamp TIMESTAMP, flag BOOLEAN, doubles DOUBLE_LIST, ' ...
   'floats FLOAT_LIST, shorts SHORT_LIST, integers INTEGER_LIST, bytes BYTES, audio AUDIO, ' ...
-  'longs LONG_LIST, strings STRING_LIST, day DATE, weight DOUBLE DEFAULT 7.5);']);
+  'longs LONG_LIST, strings STRING_LIST, day DATE, weight DOUBLE DEFAULT 7.5);' ...
+  'CREATE CLASS Other (label STRING);']);
 handle = bv_connect ('values');
 bv_expect_equal (BvStartTransaction (0), 'BRENVIK_SUCCESS', 'start');
 [status, obj] = BvCreateObject ('Sample');
@@ -98,6 +102,24 @@ bv_expect_equal (status, 'BRENVIK_SUCCESS', 'an object to write');
 % Defaults: the default-value word tells that no value of its own is there.
 [status, type, value, rank, size, isDefault] = BvGetValue (obj, 'weight', 'BV_DOUBLE', 1, 1, 8, 1);
 bv_expect_equal ({status, type, value, rank, size, isDefault}, {'BRENVIK_SUCCESS', 18, 7.5, 0, 8, 1}, 'a default value');
+
+% No such attribute at all, or one that only another class has, by name and by identifier.
+[~, label] = BvGetClassAttribute ('Other', 'label');
+[~, sample_class] = BvGetObjectClass (obj);
+missing = {
+  'nothing',    'BRENVIK_NOSUCHATT'
+  'label',      'BRENVIK_NOSUCHCLASSATT'
+  2^31 - 1,     'BRENVIK_NOSUCHATT'
+  sample_class, 'BRENVIK_NOSUCHATT'
+  label,        'BRENVIK_NOSUCHCLASSATT'
+};
+for k = 1:rows (missing)
+  label_k = sprintf ('missing attribute %d', k);
+  evalc ('status = BvGetValue (obj, missing{k, 1}, ''BV_DOUBLE'', 1, 0, 0, 0);');
+  bv_expect_equal (status, missing{k, 2}, [label_k ' read']);
+  evalc ('status = BvSetValue (obj, missing{k, 1}, ''BV_DOUBLE'', 1);');
+  bv_expect_equal (status, missing{k, 2}, [label_k ' written']);
+end
 
 % Round trips of every converted type, by name and by identifier: {attribute, type, value, read back}.
 trips = {
@@ -191,10 +213,14 @@ bv_expect_equal (value, [1 2 3], 'doubles converted to integers');
 bv_expect_equal (BvSetValue (obj, 'bytes', 'BV_BYTES', [1 256], 1, 2), 'BRENVIK_EXCEEDSLIMIT', 'a byte out of range');
 bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [1 2]), 'BRENVIK_INCOMPRANKVALUE', 'a list needs rank 1');
 
-% The command's own reading of a timestamp text the library's parser refuses.
+% Timestamp texts: the library's parser reads the month word in any case; the command's own
+% reading of a text the parser refuses knows the twelve words as written, "Dec" among them.
 stamps = {
-  '02-feb-1999 08:33:21.123456',  '02-Dec-1999 08:33:21.123456'
+  '02-feb-1999 08:33:21.123456',  '02-Feb-1999 08:33:21.123456'
+  '02-FEB-1999 08:33:21.123456',  '02-Feb-1999 08:33:21.123456'
+  '02-dEC-1999 08:33:21.123456',  '02-Dec-1999 08:33:21.123456'
   '02-Dec-1999 08:33:21.5',       '02-Dec-1999 08:33:21.000005'
+  '02-Nov-1999 08:33:21.5',       '02-Nov-1999 08:33:21.000005'
 };
 for k = 1:rows (stamps)
   bv_expect_equal (BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', stamps{k, 1}), 'BRENVIK_SUCCESS', ['scan ' stamps{k, 1}]);
@@ -211,6 +237,8 @@ refusals = {
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', 'yesterday'),      'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', 7),                'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '31-Apr-1999 08:33:21.123456'), 'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
+  @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '02-Xyz-1999 08:33:21.123456'), 'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
+  @() BvSetValue (obj, 'stamp', 'BV_TIMESTAMP', '02-Xyz-1999 08:33:21.5'),      'stamp', 'BV_TIMESTAMP', '02-Feb-1999 08:33:21.123456'
   @() BvSetValue (obj, 'ratio', 'BV_STRING', 'text'),              'ratio', 'BV_DOUBLE',    2.5
   @() BvSetValue (obj, 'name', 'BV_DOUBLE', 1, 1, 1),              'name',  'BV_STRING',    'Brenvik sample'
   @() BvSetValue (obj, 'name', 'BV_STRING', 5),                    'name',  'BV_STRING',    'Brenvik sample'
@@ -223,11 +251,33 @@ for k = 1:rows (refusals)
 end
 evalc ('status = BvSetValue (obj, ''ratio'', ''BV_BOOLEAN'', 3);');
 bv_expect_equal (status, 'BRENVIK_NOVALUE', 'no value is BRENVIK_NOVALUE');
+evalc ('status = BvSetValue (obj, ''stamp'', ''BV_TIMESTAMP'', ''02-Xyz-1999 08:33:21.123456'');');
+bv_expect_equal (status, 'BRENVIK_NOVALUE', 'a month word that names no month gives no value');
 
-% A text for a type that is no text: the library reads no further than the text's buffer.
-bv_expect_equal (BvSetValue (obj, 'ratio', 'BV_DOUBLE', 'a'), 'BRENVIK_SUCCESS', 'a text for a double');
-[~, ~, value] = BvGetValue (obj, 'ratio', 'BV_DOUBLE', 1, 0, 0, 0);
-bv_expect_equal (value, typecast (uint8 ([97 0 0 0 0 0 0 0]), 'double'), 'the text''s bytes, zero-padded');
+% A text is a value of the character types (and, read into its record, of BV_TIMESTAMP) only: for
+% any other type it is refused like a number for a type without a conversion, single value or
+% list, and the attribute keeps its value. {call, attribute, type, value kept}
+BvSetValue (obj, 'count', 'BV_INTEGER', 5);
+text_refusals = {
+  @() BvSetValue (obj, 'ratio', 'BV_DOUBLE', '7.25'),             'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'ratio', 'BV_FLOAT', '7.25'),              'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'count', 'BV_INTEGER', '12'),              'count',   'BV_INTEGER',     5
+  @() BvSetValue (obj, 'count', 'BV_SHORT', '12'),                'count',   'BV_INTEGER',     5
+  @() BvSetValue (obj, 'ratio', 0, '7.25'),                       'ratio',   'BV_DOUBLE',      2.5
+  @() BvSetValue (obj, 'bytes', 'BV_BYTES', 'abc', 1, 2),         'bytes',   'BV_BYTES',       [1 255 128]
+  @() BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 'abc', 1, 3), 'doubles', 'BV_DOUBLE_LIST', [4 5]
+};
+for k = 1:rows (text_refusals)
+  out = evalc ('status = text_refusals{k, 1} ();');
+  label = sprintf ('text refusal %d', k);
+  bv_expect_equal (status, 'BRENVIK_NOVALUE', label);
+  bv_expect (! isempty (strfind (out, 'Fourth argument is not implemented for this type yet.')), [label ' warns']);
+  [~, ~, value] = BvGetValue (obj, text_refusals{k, 2:3}, 1, 0, 64, 0);
+  bv_expect_equal (value, text_refusals{k, 4}, [label ' leaves the attribute as it was']);
+end
+bv_expect_equal (BvSetValue (obj, 'note', 'BV_TEXT', 'words'), 'BRENVIK_SUCCESS', 'a text for a text type');
+[~, ~, value] = BvGetValue (obj, 'note', 'BV_TEXT', 1, 0, 64, 0);
+bv_expect_equal (value, 'words', 'is the text');
 
 % Reading: what the type given and the size decide.
 BvSetValue (obj, 'name', 'BV_STRING', 'abcdef');

@@ -49,7 +49,12 @@ TEST_F(ObjectsTest, SchemaLookupsAndInheritance) {
     EXPECT_TRUE(db.schema.classAttribute(employee, "age", id).ok()) << "inherited";
     EXPECT_EQ(id, age);
     EXPECT_STATUS(db.schema.classAttribute(person, "salary", id), NOSUCHCLASSATT);
+    EXPECT_STATUS(db.schema.classAttribute(person, "nothing", id), NOSUCHATT);  // on no class
+    EXPECT_STATUS(db.schema.classRelationship(person, "employs", id), NOSUCHCLASSREL);
+    EXPECT_STATUS(db.schema.classRelationship(person, "nothing", id), NOSUCHREL);  // on no class
     EXPECT_STATUS(db.schema.attributeByName("nothing", id), NOSUCHATT);
+    EXPECT_STATUS(db.schema.attributeByName("Person.nothing", id), NOSUCHATT);
+    EXPECT_STATUS(db.schema.attributeByName("Person.salary", id), NOSUCHCLASSATT);
     EXPECT_STATUS(db.schema.relationshipByName("nothing", id), NOSUCHREL);
     EXPECT_STATUS(db.schema.classByName("Nothing", id), NOSUCHCLASS);
     EXPECT_EQ(db.schema.findClass(employee)->attributes, (std::vector<bv::ObjectId>{name, age, salary}));

@@ -47,14 +47,33 @@ TEST(TimestampExtract, ReadsTheLayoutBack) {
     EXPECT_EQ(t.month, 12);
 }
 
+TEST(TimestampExtract, ReadsTheTwelveMonthWordsInAnyCase) {
+    struct Case {
+        const char *word;
+        uint16_t month;  // 0: refused
+    } cases[] = {
+        {"Jan", 1},  {"feb", 2}, {"FEB", 2}, {"fEb", 2},  {"MAR", 3}, {"apr", 4},  {"May", 5},
+        {"jun", 6},  {"JUL", 7}, {"aug", 8}, {"Sep", 9},  {"oct", 10}, {"NOV", 11}, {"dec", 12},
+        {"DEC", 12}, {"Xyz", 0}, {"Fe.", 0}, {"Fbe", 0},  {"De", 0},  {"", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string text = std::string("02-") + c.word + "-1999 08:33:21.123456";
+        BvTimestamp t{1, 1, 1, 1, 1, 1, 1};
+        EXPECT_EQ(BvTimeExtract(text.c_str(), &t) != 0, c.month != 0) << text;
+        EXPECT_EQ(t.month, c.month ? c.month : 1) << text;
+    }
+    // A text that ends inside the month word is refused without reading past it.
+    BvTimestamp t{};
+    EXPECT_EQ(BvTimeExtract("02-fe", &t), 0);
+}
+
 TEST(TimestampExtract, RefusesOtherTextsAndImpossibleDates) {
     const char *bad[] = {
         "29-Feb-1999 08:33:21.123456",  // not a leap year
         "29-Feb-1900 08:33:21.123456",  // century, not a leap year
         "30-Feb-2000 08:33:21.123456", "31-Apr-1999 08:33:21.123456", "00-Jan-1999 08:33:21.123456",
         "32-Jan-1999 08:33:21.123456", "02-Feb-0000 08:33:21.123456", "02-Feb-1999 24:00:00.000000",
-        "02-Feb-1999 08:60:21.123456", "02-Feb-1999 08:33:60.123456", "02-feb-1999 08:33:21.123456",
-        "02-Foo-1999 08:33:21.123456", "2-Feb-1999 08:33:21.123456",  "02-Feb-1999 08:33:21",
+        "02-Feb-1999 08:60:21.123456", "02-Feb-1999 08:33:60.123456", "2-Feb-1999 08:33:21.123456",  "02-Feb-1999 08:33:21",
         "02-Feb-1999 08:33:21.12345",  "02-Feb-1999 08:33:21.1234567", "02-Feb-1999  08:33:21.123456",
         " 02-Feb-1999 08:33:21.123456", "", "02/Feb/1999 08:33:21.123456",
     };

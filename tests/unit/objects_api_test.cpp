@@ -205,6 +205,7 @@ TEST_F(ObjectsApiTest, ClassListsAndLookups) {
     EXPECT_EQ(attribute, age);
     attribute = kUnset;
     EXPECT_EQ(BvGetClassAttribute(&attribute, "Person", "salary"), BRENVIK_NOSUCHCLASSATT);
+    EXPECT_EQ(BvGetClassAttribute(&attribute, "Person", "nothing"), BRENVIK_NOSUCHATT);
     EXPECT_EQ(BvGetAttribute(&attribute, "nothing"), BRENVIK_NOSUCHATT);
     EXPECT_EQ(BvGetRelationship(&attribute, "age"), BRENVIK_NOSUCHREL);
     EXPECT_EQ(BvGetIndex(&attribute, "age"), BRENVIK_NOSUCHINDEX);

@@ -97,6 +97,8 @@ TEST_F(SqlExecutor, WhereAndOrderBy) {
         {"SELECT name FROM Person WHERE name LIKE '_e%'", {"Dee"}},
         {"SELECT name FROM Person WHERE name NOT LIKE '%e%'", {"Ann", "Bob", "Cid"}},
         {"SELECT name FROM Person WHERE name IS NULL", {}},
+        {"SELECT name FROM Person WHERE age IS NOT NULL", {"Ann", "Bob", "Cid", "Dee"}},
+        {"SELECT name FROM Person WHERE age + NULL IS NULL", {"Ann", "Bob", "Cid", "Dee"}},
         {"SELECT name FROM Person WHERE age = NULL", {}},
         {"SELECT name FROM Person ORDER BY age", {"Bob", "Dee", "Cid", "Ann"}},
         {"SELECT name FROM Person ORDER BY age DESC", {"Ann", "Cid", "Bob", "Dee"}},
@@ -204,6 +206,9 @@ TEST_F(SqlExecutor, ClassesWithSuperclassesRelationshipsAndIndexes) {
     run("INSERT INTO Teacher VALUES ('Ann')");
     const int64_t ann = run("SELECT OID FROM Teacher").rows[0][0].asInteger();
     run("INSERT INTO Student (name, age, mentor) VALUES ('Eve', 19, " + std::to_string(ann) + ")");
+    // NULL for a relationship is no successor, not a stored value.
+    run("INSERT INTO Student (name, age, mentor) VALUES ('Zed', 20, NULL)");
+    run("DELETE FROM Student WHERE name = 'Zed'");
     // A class with instances keeps its properties: no inverse can be added to it any more.
     EXPECT_EQ(refuse("CREATE CLASS Pupil (tutor RELATIONSHIP TO Teacher INVERSE pupils)").status,
               bv::Status::CLASSWITHINSTANCES);
@@ -265,6 +270,13 @@ TEST_F(SqlExecutor, ErrorsNameTheirTokenAndStatus) {
         {"CREATE CLASS New (x INTEGER ENTRY POINT)", bv::Status::INVALATTTYPE, 1, 19},
         {"CREATE CLASS New (x DOUBLE_ARRAY)", bv::Status::SYNTAX_ERROR, 1, 21},
         {"CREATE CLASS New (x INTEGER DEFAULT 'a')", bv::Status::TYPEMISMATCH, 1, 37},
+        // No attribute holds NULL: as a value it is refused, never turned into the type's zero.
+        {"CREATE CLASS New (x INTEGER DEFAULT NULL)", bv::Status::TYPEMISMATCH, 1, 37},
+        {"INSERT INTO Person (name, age) VALUES ('x', NULL)", bv::Status::TYPEMISMATCH, 1, 45},
+        {"INSERT INTO Person VALUES (NULL, 1, 1.5)", bv::Status::TYPEMISMATCH, 1, 28},
+        {"UPDATE Person SET age = NULL", bv::Status::TYPEMISMATCH, 1, 25},
+        {"UPDATE Person SET height = 2, age = NULL WHERE age = 25", bv::Status::TYPEMISMATCH, 1, 37},
+        {"INSERT INTO Other (x) VALUES (NULL)", bv::Status::TYPEMISMATCH, 1, 31},
         {"CREATE CLASS New (r RELATIONSHIP TO Nobody)", bv::Status::INVALID_CLASS, 1, 37},
         {"CREATE INDEX i ON Person (shoe)", bv::Status::INVALID_PROPERTY, 1, 27},
         {"CREATE INDEX i ON Nobody (x)", bv::Status::INVALID_CLASS, 1, 19},
@@ -286,6 +298,7 @@ TEST_F(SqlExecutor, ErrorsNameTheirTokenAndStatus) {
     EXPECT_FALSE(db().schema.findClass("New"));
     EXPECT_EQ(instances("Person"), 4u);
     EXPECT_EQ(instances("Other"), 0u);
+    EXPECT_EQ(names("SELECT name FROM Person WHERE height = 2 OR age = 0"), std::vector<std::string>{});
 }
 
 TEST_F(SqlExecutor, AFailedStatementChangesNothing) {
@@ -326,6 +339,14 @@ TEST(SqlLike, PatternsMatchAsInSql) {
         {"abc", "a%", true},     {"abc", "%c", true},     {"abc", "%b%", true},  {"abc", "a_c", true},
         {"abc", "a_", false},    {"abc", "%%%", true},    {"aXbXc", "a%b%c", true}, {"abcb", "%b", true},
         {"abc", "%d%", false},   {"mississippi", "m%iss%pi", true},
+        // '%' and '_' in the text are characters like any other: the pattern's wildcards match
+        // them wherever they stand, at the start, in the middle and at the end.
+        {"50%off", "50%", true}, {"a%c", "a%", true},     {"%", "%", true},       {"%", "_", true},
+        {"%ab", "%b", true},     {"%ab", "%%b", true},   {"a%", "%%", true},     {"ab%", "%_", true},
+        {"a%b", "a%b", true},    {"a%b", "a_b", true},   {"_x", "_x", true},     {"a_b", "a%_b", true},
+        {"abc", "a%%c", true},   {"a%c", "a%%%c", true}, {"%_", "%_", true},     {"50%off", "%f", true},
+        {"a%c", "a%d", false},   {"50%off", "%of", false}, {"a%", "a%__", false}, {"%", "", false},
+        {"", "_", false},        {"\\ax", "\\_x", true},  // no escape character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr unsigned char kCanary = 0xa5;
 
-// The fixture's database with one class and one object of it.
+// The fixture's database with one class and one object of it, and another class.
 class ValuesApiTest : public ApiFixture {
 protected:
     void SetUp() override {
@@ -18,6 +18,7 @@ protected:
         if (HasFatalFailure()) return;
         sql("CREATE CLASS Probe (label STRING, ratio DOUBLE, count INTEGER, stamp TIMESTAMP,"
             " doubles DOUBLE_LIST, shorts SHORT_LIST)");
+        sql("CREATE CLASS Other (weight DOUBLE)");
         ASSERT_EQ(BvCreateObject(&object_, "Probe"), BRENVIK_SUCCESS) << BvError();
     }
 
@@ -135,7 +136,8 @@ TEST_F(ValuesApiTest, RefusedWritesLeaveTheAttributeAsItWas) {
     EXPECT_EQ(BvSetValue(object_, "ratio", BV_STRING, text, 0), BRENVIK_INCOMPTYPE);
     EXPECT_EQ(BvSetValue(object_, "stamp", BV_TIMESTAMP, &impossible, 0), BRENVIK_INVALTIMESTAMP);
     EXPECT_EQ(BvSetValue(object_, nullptr, BV_DOUBLE, &other, 0), BRENVIK_NULLPOINTER);
-    EXPECT_EQ(BvSetValue(object_, "missing", BV_DOUBLE, &other, 0), BRENVIK_NOSUCHCLASSATT);
+    EXPECT_EQ(BvSetValue(object_, "missing", BV_DOUBLE, &other, 0), BRENVIK_NOSUCHATT);
+    EXPECT_EQ(BvSetValue(object_, "weight", BV_DOUBLE, &other, 0), BRENVIK_NOSUCHCLASSATT);
     EXPECT_EQ(ratio, 1.5);
     EXPECT_EQ(this->ratio(), 1.5);
 }
@@ -144,10 +146,17 @@ TEST_F(ValuesApiTest, AFailedReadLeavesEveryPlaceAsItWas) {
     int32_t type = BV_DOUBLE;
     double value = 42;
     uint32_t rank = 3, size = 5, isDefault = 6;
+    // No such attribute at all, and one that only another class has, by name and by identifier.
+    uint32_t weight = 0;
+    ASSERT_EQ(BvGetClassAttribute(&weight, "Other", "weight"), BRENVIK_SUCCESS);
     EXPECT_EQ(BvGetValue(object_, "missing", &type, &value, &rank, &size, &isDefault),
+              BRENVIK_NOSUCHATT);
+    EXPECT_EQ(BvGetValue(object_, "weight", &type, &value, &rank, &size, &isDefault),
               BRENVIK_NOSUCHCLASSATT);
     EXPECT_EQ(Bv_GetValue(object_, 0x7ffffff0u, &type, &value, &rank, &size, &isDefault),
               BRENVIK_NOSUCHATT);
+    EXPECT_EQ(Bv_GetValue(object_, weight, &type, &value, &rank, &size, &isDefault),
+              BRENVIK_NOSUCHCLASSATT);
     type = BV_STRING;
     size = 64;
     EXPECT_EQ(BvGetValue(object_, "ratio", &type, &value, &rank, &size, &isDefault),

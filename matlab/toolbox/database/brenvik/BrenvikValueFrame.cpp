@@ -156,13 +156,17 @@ const char *BrenvikCopyValueText(const mxArray *array, std::size_t *bytes) {
 namespace {
 
 const char *const kMonthWords[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov"};
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// 1 to 12; 0 for a word that names no month, which must not pass for December.
 uint16_t MonthNumber(const char *word) {
-    for (uint16_t month = 1; month <= 11; ++month)
+    for (uint16_t month = 1; month <= 12; ++month)
         if (std::strncmp(word, kMonthWords[month - 1], 3) == 0) return month;
-    return 12;
+    return 0;
 }
+
+// What the scan reports for a month word that names no month: the day alone was read.
+constexpr int kFieldsBeforeMonth = 1;
 
 uint16_t Low16(const char *field) { return static_cast<uint16_t>(std::atoi(field)); }
 
@@ -174,8 +178,10 @@ int BrenvikScanTimestamp(const char *text, BvTimestamp *record) {
     int filled = std::sscanf(text, "%2s-%3s-%4s %2s:%2s:%2s.%6s", day, month, year, hour, minute,
                              second, micro);
     if (filled != 7) return filled;
+    const uint16_t monthNumber = MonthNumber(month);
+    if (monthNumber == 0) return kFieldsBeforeMonth;
     record->year = Low16(year);
-    record->month = MonthNumber(month);
+    record->month = monthNumber;
     record->day = Low16(day);
     record->hour = Low16(hour);
     record->minute = Low16(minute);

@@ -1,5 +1,5 @@
-// Writes one attribute value of an object from a number, a real array, a text or a timestamp
-// text; a rank and one dimension a unit of rank may follow:
+// Writes one attribute value of an object from a number, a real array, a text (for a character
+// type) or a timestamp text; a rank and one dimension a unit of rank may follow:
 //   status = BvSetValue(object, attribute, type, value [, rank, dimension1, ...])
 // Only ranks 0 and 1 reach the library. The value is read last, after the rank and dimensions.
 // Library: BvSetValue (attribute by name) or Bv_SetValue (attribute by identifier).
@@ -45,8 +45,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     for (uint32_t j = 0; j < rank; ++j)
         dimensions[j] = BrenvikUnsignedForm(BrenvikAnyScalar(prhs[5 + j]));
 
-    // The value: a number in a variable of the type's width, the array's doubles, the text, or a
-    // timestamp record; null for a type without a conversion.
+    // The value: a number in a variable of the type's width, the array's doubles, the text of a
+    // character type, or a timestamp record; null for a type without a conversion from what was
+    // given (the library then refuses the call and the attribute keeps its value).
     uint32_t oid = 0;
     double real = 0.0;
     float single = 0.0f;
@@ -55,6 +56,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     BvTimestamp record{};
     const void *value = nullptr;
     std::size_t valueBytes = 0;
+    bool converts = true;
     if (BrenvikIsNumberArg(prhs[3])) {
         double number = BrenvikScalar(prhs[3]);
         switch (type) {
@@ -73,18 +75,23 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                     prhs[3], "The fourth argument must be an array of real numbers.", &elements);
                 valueBytes = elements * kListElementBytes;
             } else {
-                mexWarnMsgTxt("Fourth argument is not implemented for this type yet.");
+                converts = false;
             }
         }
     } else if (BrenvikIsTextArg(prhs[3])) {
-        const char *text = BrenvikCopyValueText(prhs[3], &valueBytes);
-        if (type == BV_TIMESTAMP)
+        // A text is a value only of a character type; its bytes are no number or list.
+        if (type == BV_TIMESTAMP) {
+            const char *text = BrenvikCopyValueText(prhs[3], &valueBytes);
             value = ReadTimestampText(text, &record) ? &record : nullptr;
-        else
-            value = text;
+        } else if (BrenvikIsChar(type)) {
+            value = BrenvikCopyValueText(prhs[3], &valueBytes);
+        } else {
+            converts = false;
+        }
     } else {
         mexErrMsgTxt("The fourth argument is currently only implemented as number or string.");
     }
+    if (!converts) mexWarnMsgTxt("Fourth argument is not implemented for this type yet.");
     // A list goes to the library with its first dimension as its element count: never more
     // elements than the value holds.
     if (value && rank == 1 && BrenvikIsList(type))

@@ -78,7 +78,8 @@ const char *BrenvikCopyValueText(const mxArray *array, std::size_t *bytes);
 // ---- timestamp text into a record
 
 // Scans text with "%2s-%3s-%4s %2s:%2s:%2s.%6s" into its seven fields and, when all seven are
-// filled, stores them in the record (atoi, low 16 bits; the month word by its first three
-// letters, "Jan" to "Nov", any other word 12). Returns what the scan returned: 7 when the record
-// was filled, fewer fields or -1 otherwise (the record is then unchanged). Pure.
+// filled and the month word is one of "Jan" to "Dec" (case as shown), stores them in the record
+// (atoi, low 16 bits). Returns 7 when the record was filled; otherwise the fields read before the
+// one at fault (what the scan returned, or 1 for a month word that names no month) or -1 for a
+// text that ends before the first field, and the record is unchanged. Pure.
 int BrenvikScanTimestamp(const char *text, BvTimestamp *record);
