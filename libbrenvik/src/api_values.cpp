@@ -106,7 +106,7 @@ Outcome setValue(const char *operation, ObjectId object, AttributeRef attribute,
         BV_TRY(decodeDoubles(type, static_cast<const double *>(value), dimension, given));
     else
         BV_TRY(decodeSingle(type, value, given));
-    return db->setValue(object, attr, given);
+    return db->setValue(object, attr, std::move(given));
 }
 
 // The attribute's list value: BRENVIK_INCOMPTYPE when the attribute holds no list.
@@ -172,14 +172,17 @@ Outcome setListElements(const char *operation, ObjectId object, AttributeRef att
     const Value *stored = nullptr;
     BV_TRY(listOf(*db, object, attr, stored));
     BV_TRY(requireListType(operation, type));
-    Value given, elements;
-    BV_TRY(decodeDoubles(type, list, count, given));
-    BV_TRY(convertValue(given, stored->type(), elements));
-    Value changed = *stored;
+    // The elements at the attribute's own type, spliced into its list where it is held.
+    Value elements;
+    BV_TRY(decodeDoubles(type, list, count, elements));
+    if (elements.type() != stored->type()) {
+        Value converted;
+        BV_TRY(convertValue(elements, stored->type(), converted));
+        elements = std::move(converted);
+    }
     size_t first = 0;
-    BV_TRY(listPosition(*c, object, attr, offset, changed.listSize(), first));
-    BV_TRY(changed.splice(first, elements, flag != 0));
-    BV_TRY(db->setValue(object, attr, changed));
+    BV_TRY(listPosition(*c, object, attr, offset, stored->listSize(), first));
+    BV_TRY(db->spliceValue(object, attr, first, elements, flag != 0));
     setListPosition(*c, object, attr, first + count);
     return success();
 }
