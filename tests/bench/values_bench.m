@@ -6,6 +6,7 @@ function values_bench (n, repeats)
   % Expects the database "bench" (class Sample, doubles DOUBLE_LIST) and a current connection,
   % which the runner makes.
   x = rand (1, n);
+  y = x(end:-1:1);
   bytes = 8 * n;
 
   copy = zeros (1, repeats);
@@ -20,39 +21,12 @@ function values_bench (n, repeats)
   expect (BvStartTransaction (0), 'start');
   [status, obj] = BvCreateObject ('Sample');
   expect (status, 'create');
-  setValue = zeros (1, repeats);
-  for k = 1:repeats
-    tic ();
-    status = BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', x, 1, n);
-    setValue(k) = toc ();
-    expect (status, 'set');
-  end
-  getValue = zeros (1, repeats);
-  for k = 1:repeats
-    tic ();
-    [status, ~, value] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, bytes, 0);
-    getValue(k) = toc ();
-    expect (status, 'get');
-    clear value;
-  end
-  [status, ~, value] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, bytes, 0);
-  same (value, x, 'BvGetValue');
-  y = x(end:-1:1);
-  setElements = zeros (1, repeats);
-  for k = 1:repeats
-    tic ();
-    status = BvSetListElements (obj, 'doubles', 'BV_DOUBLE_LIST', y, n, 0, 0);
-    setElements(k) = toc ();
-    expect (status, 'set elements');
-  end
-  getElements = zeros (1, repeats);
-  for k = 1:repeats
-    tic ();
-    [status, value] = BvGetListElements (obj, 'doubles', 'BV_DOUBLE_LIST', n, 0);
-    getElements(k) = toc ();
-    expect (status, 'get elements');
-  end
-  same (value, y, 'BvGetListElements');
+  setValue = timed (@() BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', x, 1, n), 1, repeats);
+  [getValue, out] = timed (@() BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, bytes, 0), 3, repeats);
+  same (out{3}, x, 'BvGetValue');
+  setElements = timed (@() BvSetListElements (obj, 'doubles', 'BV_DOUBLE_LIST', y, n, 0, 0), 1, repeats);
+  [getElements, out] = timed (@() BvGetListElements (obj, 'doubles', 'BV_DOUBLE_LIST', n, 0), 2, repeats);
+  same (out{2}, y, 'BvGetListElements');
   expect (BvAbortTransaction (), 'abort');
 
   printf ('%d doubles (%.1f MB), median of %d runs\n', n, bytes / 1e6, repeats);
@@ -61,6 +35,19 @@ function values_bench (n, repeats)
   report ('BvGetValue', median (getValue), bytes, median (copy));
   report ('BvSetListElements', median (setElements), bytes, median (copy));
   report ('BvGetListElements', median (getElements), bytes, median (copy));
+end
+
+function [seconds, out] = timed (call, nout, repeats)
+  % The time of each of repeats calls asking for nout results, whose first is the status; out
+  % holds the results of the last call.
+  seconds = zeros (1, repeats);
+  for k = 1:repeats
+    out = cell (1, nout);
+    tic ();
+    [out{:}] = call ();
+    seconds(k) = toc ();
+    expect (out{1}, func2str (call));
+  end
 end
 
 function same (value, expected, what)
