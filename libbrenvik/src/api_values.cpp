@@ -1,12 +1,11 @@
 // C entries for attribute values and list elements. Each checks its pointers, then the current
-// connection and its state, then does its work on a copy, and writes its out-parameters (or the
-// database) only once everything has succeeded. The one exception is BRENVIK_ARRAYTOOSMALL,
+// connection and its state, then its arguments, and writes its out-parameters (or the database)
+// only once everything has succeeded. The one exception is BRENVIK_ARRAYTOOSMALL,
 // which reports the needed size in *size.
 #include <algorithm>
 #include <cstdarg>
-#include <cstring>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "brenvik.h"
 #include "values_ops.h"
@@ -51,33 +50,35 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
     bool isDefault = false;
     BV_TRY(db->getValue(object, attr, stored, &isDefault));
 
-    // The stored value itself unless another type is wanted: a long list is not copied.
+    // The stored value itself unless another type is wanted: a long list is not copied, and its
+    // C form is written straight into the caller's place.
     const Value *delivered = stored;
     Value converted;
     if (wanted != 0) {
         if (!isStorableType(wanted))
             return failure(Status::INVALTYPE, std::string(operation) + ": the type " +
                                                   std::to_string(wanted) + " holds no value");
-        BV_TRY(convertValue(*stored, wanted, converted));
-        if (converted.isNull()) converted = Value::zeroOf(wanted);
-        delivered = &converted;
+        if (wanted != stored->type()) {
+            BV_TRY(convertValue(*stored, wanted, converted));
+            if (converted.isNull()) converted = Value::zeroOf(wanted);
+            delivered = &converted;
+        }
     }
-    std::vector<uint8_t> bytes;
-    encodeValue(*delivered, bytes);
+    const size_t needed = encodedSize(*delivered);
     if (value) {
         size_t room = fixed ? fixed : *size;
-        if (bytes.size() > room) {
-            if (size) *size = static_cast<uint32_t>(bytes.size());
+        if (needed > room) {
+            if (size) *size = static_cast<uint32_t>(needed);
             return failure(Status::ARRAYTOOSMALL,
                            std::string(operation) + ": the value takes " +
-                               std::to_string(bytes.size()) + " bytes, the place holds " +
+                               std::to_string(needed) + " bytes, the place holds " +
                                std::to_string(room));
         }
-        if (!bytes.empty()) std::memcpy(value, bytes.data(), bytes.size());
+        encodeInto(*delivered, value);
     }
     if (type) *type = delivered->type();
     if (rank) *rank = isListType(delivered->type()) ? 1u : 0u;
-    if (size) *size = static_cast<uint32_t>(bytes.size());
+    if (size) *size = static_cast<uint32_t>(needed);
     if (defaultValueP) *defaultValueP = isDefault ? 1u : 0u;
     return success();
 }
@@ -105,7 +106,7 @@ Outcome setValue(const char *operation, ObjectId object, AttributeRef attribute,
         BV_TRY(decodeDoubles(type, static_cast<const double *>(value), dimension, given));
     else
         BV_TRY(decodeSingle(type, value, given));
-    return db->setValue(object, attr, given);
+    return db->setValue(object, attr, std::move(given));
 }
 
 // The attribute's list value: BRENVIK_INCOMPTYPE when the attribute holds no list.
@@ -136,19 +137,20 @@ Outcome getListElements(const char *operation, ObjectId object, AttributeRef att
     const Value *stored = nullptr;
     BV_TRY(listOf(*db, object, attr, stored));
     BV_TRY(requireListType(operation, type));
+    // A conversion takes the whole list, so that any element that does not fit the type is
+    // refused whatever range is read.
+    const Value *list = stored;
     Value converted;
-    BV_TRY(convertValue(*stored, type, converted));
-    size_t length = converted.listSize();
+    if (type != stored->type()) {
+        BV_TRY(convertValue(*stored, type, converted));
+        list = &converted;
+    }
+    size_t length = list->listSize();
     size_t first = 0;
     BV_TRY(listPosition(*c, object, attr, offset, length, first));
     size_t n = count ? std::min<size_t>(length - first, *count) : 0;
-    Value range;
-    BV_TRY(converted.slice(first, n, range));
 
-    std::vector<uint8_t> bytes;
-    encodeValue(range, bytes);
-    c->listStorage.swap(bytes);
-    c->listStorage.reserve(1);  // a valid address also for no elements
+    encodeElements(*list, first, n, c->listStorage);
     *bufList = c->listStorage.data();
     if (!count) return success();
     *count = static_cast<uint32_t>(n);
@@ -170,14 +172,17 @@ Outcome setListElements(const char *operation, ObjectId object, AttributeRef att
     const Value *stored = nullptr;
     BV_TRY(listOf(*db, object, attr, stored));
     BV_TRY(requireListType(operation, type));
-    Value given, elements;
-    BV_TRY(decodeDoubles(type, list, count, given));
-    BV_TRY(convertValue(given, stored->type(), elements));
-    Value changed = *stored;
+    // The elements at the attribute's own type, spliced into its list where it is held.
+    Value elements;
+    BV_TRY(decodeDoubles(type, list, count, elements));
+    if (elements.type() != stored->type()) {
+        Value converted;
+        BV_TRY(convertValue(elements, stored->type(), converted));
+        elements = std::move(converted);
+    }
     size_t first = 0;
-    BV_TRY(listPosition(*c, object, attr, offset, changed.listSize(), first));
-    BV_TRY(changed.splice(first, elements, flag != 0));
-    BV_TRY(db->setValue(object, attr, changed));
+    BV_TRY(listPosition(*c, object, attr, offset, stored->listSize(), first));
+    BV_TRY(db->spliceValue(object, attr, first, elements, flag != 0));
     setListPosition(*c, object, attr, first + count);
     return success();
 }

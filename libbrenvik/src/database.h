@@ -106,8 +106,13 @@ public:
     // BRENVIK_NOSUCHCLASSATT when the object's class does not have it.
     Outcome getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const;
     // Sets a value, converted to the attribute's type by convertValue (values.h); the null value
-    // clears it back to the default. A failed conversion changes nothing.
-    Outcome setValue(ObjectId id, ObjectId attr, const Value &value);
+    // clears it back to the default. A failed conversion changes nothing. A value of the
+    // attribute's own type is moved in as it is, so a list passed as an rvalue is not copied.
+    Outcome setValue(ObjectId id, ObjectId attr, Value value);
+    // Writes the elements of a list value into the attribute's list in place, as Value::splice
+    // does (the attribute's default list when the object holds none). A failure changes nothing.
+    Outcome spliceValue(ObjectId id, ObjectId attr, size_t first, const Value &elements,
+                        bool insert);
 
     // ---- successors (objects.cpp)
     Outcome objectRelationship(ObjectId id, const std::string &name, ObjectId &rel) const;

@@ -191,15 +191,39 @@ Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *
     return success();
 }
 
-Outcome Database::setValue(ObjectId id, ObjectId attr, const Value &value) {
+Outcome Database::setValue(ObjectId id, ObjectId attr, Value value) {
     Object *o = nullptr;
     BV_TRY(object(id, o));
     const AttributeDef *a = nullptr;
     uint32_t slot = 0;
     BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
-    Value converted;
-    BV_TRY(convertValue(value, a->type, converted));
-    o->values[slot] = std::move(converted);
+    if (value.type() != a->type) {
+        Value converted;
+        BV_TRY(convertValue(value, a->type, converted));
+        value = std::move(converted);
+    }
+    o->values[slot] = std::move(value);
+    return success();
+}
+
+Outcome Database::spliceValue(ObjectId id, ObjectId attr, size_t first, const Value &elements,
+                              bool insert) {
+    Object *o = nullptr;
+    BV_TRY(object(id, o));
+    const AttributeDef *a = nullptr;
+    uint32_t slot = 0;
+    BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
+    // Numbers and bytes go into the held list in place: a failing splice leaves it whole. Texts,
+    // whose copying can fail half-way, and the default list when none is held go into a copy
+    // that replaces it.
+    Value &held = o->values[slot];
+    if (!held.isNull() && held.storage() != Storage::Texts)
+        return held.splice(first, elements, insert);
+    Value list = !held.isNull()                ? held
+                 : a->defaultValue.isNull() ? Value::zeroOf(a->type)
+                                            : a->defaultValue;
+    BV_TRY(list.splice(first, elements, insert));
+    held = std::move(list);
     return success();
 }
 

@@ -47,17 +47,17 @@ const Value *cellOf(const SqlStatement &s, uint32_t column, Outcome &why) {
     return &s.result.rows[s.row - 1][column - 1];
 }
 
-// A value converted to the wanted type: numbers among numeric types, texts among text types,
-// and any value to a text type as its printed form.
-Outcome convertCell(const Value &v, int32_t wanted, Value &out) {
-    if (v.isNull() || wanted == v.type()) {
-        out = v;
-        return success();
-    }
+// A cell at the wanted type in out: the cell itself when it is null or of that type, else
+// converted: numbers among numeric types, texts among text types, and any value to a text type
+// as its printed form.
+Outcome convertCell(const Value &v, int32_t wanted, Value &converted, const Value *&out) {
+    out = &v;
+    if (v.isNull() || wanted == v.type()) return success();
+    out = &converted;
     if (isTextType(wanted) && !isTextType(v.type())) {
-        return Value::text(wanted, v.toText(), out);
+        return Value::text(wanted, v.toText(), converted);
     }
-    return convertValue(v, wanted, out);
+    return convertValue(v, wanted, converted);
 }
 
 }  // namespace
@@ -187,11 +187,10 @@ Outcome rowValue(SqlStatement &s, uint32_t column, int32_t *type, void *value, u
     // Without a type place the caller cannot learn the type, so it gets the value as text.
     int32_t wanted = type ? (*type != 0 ? *type : s.result.columns[column - 1].type) : BV_STRING;
     Value converted;
-    BV_TRY(convertCell(*cell, wanted, converted));
-    std::vector<uint8_t> bytes;
-    encodeValue(converted, bytes);
-    const uint32_t needed = static_cast<uint32_t>(bytes.size());
-    const int32_t outType = converted.isNull() ? BV_NULL : converted.type();
+    const Value *delivered = nullptr;
+    BV_TRY(convertCell(*cell, wanted, converted, delivered));
+    const uint32_t needed = static_cast<uint32_t>(encodedSize(*delivered));
+    const int32_t outType = delivered->isNull() ? BV_NULL : delivered->type();
     if (value) {
         uint32_t room = size ? *size : fixedSize(outType);
         if (!size && room == 0 && needed > 0) {
@@ -203,7 +202,7 @@ Outcome rowValue(SqlStatement &s, uint32_t column, int32_t *type, void *value, u
             return failure(Status::NOTENOUGHSPACE, "the value needs " + std::to_string(needed) +
                                                        " bytes, the place has " + std::to_string(room));
         }
-        if (needed) std::memcpy(value, bytes.data(), needed);
+        encodeInto(*delivered, value);
     }
     if (type) *type = outType;
     if (size) *size = needed;
@@ -219,14 +218,17 @@ Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **l
     if (!isListType(wanted)) {
         return failure(Status::INVALTYPE, std::string(typeName(wanted)) + " is not a list type");
     }
+    const Value *whole = cell;
     Value converted;
     if (cell->isNull()) {
         converted = Value::zeroOf(wanted);
-    } else {
+        whole = &converted;
+    } else if (wanted != cell->type()) {
         BV_TRY(convertValue(*cell, wanted, converted));
+        whole = &converted;
     }
     ListCursor &cursor = s.lists[column];
-    const size_t n = converted.listSize();
+    const size_t n = whole->listSize();
     size_t first = 0;
     if (start == BV_END_OFFSET) {
         first = n;
@@ -241,11 +243,7 @@ Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **l
     if (first > n) first = n;
     size_t give = n - first;
     if (count && *count < give) give = *count;
-    Value part;
-    BV_TRY(converted.slice(first, give, part));
-    cursor.storage.clear();
-    encodeValue(part, cursor.storage);
-    if (cursor.storage.empty()) cursor.storage.reserve(1);  // a valid address even for no element
+    encodeElements(*whole, first, give, cursor.storage);
     cursor.position = static_cast<uint32_t>(first + give);
     *list = cursor.storage.data();
     if (count) *count = static_cast<uint32_t>(give);

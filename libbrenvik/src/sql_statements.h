@@ -68,7 +68,7 @@ Outcome rowListElements(SqlStatement &s, uint32_t column, int32_t type, void **l
 // The text of an SQL error for BvError: "<message> at line L, position P" when located.
 std::string errorText(const SqlError &error);
 
-// The size of a type's fixed C form (encodeValue in values.h), 0 for texts and lists.
+// The size of a type's fixed C form (encodeInto in values.h), 0 for texts and lists.
 uint32_t fixedSize(int32_t type);
 
 }  // namespace bv::sql

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "timestamps.h"
@@ -151,32 +152,52 @@ int compareLists(const std::vector<T> &a, const std::vector<T> &b, Cmp cmp) {
     return compareScalars(a.size(), b.size());
 }
 
+// The C form's pieces: each writes at out and returns the position after what it wrote.
 template <typename T>
-void append(std::vector<uint8_t> &bytes, T value) {
-    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
+uint8_t *put(uint8_t *out, T value) {
+    std::memcpy(out, &value, sizeof value);
+    return out + sizeof value;
 }
 
-void appendInteger(std::vector<uint8_t> &bytes, int32_t type, int64_t v) {
+// The width of an integer or real (element) type in the C form.
+size_t integerWidth(int32_t type) {
     switch (type) {
-    case BV_OID: append(bytes, static_cast<uint32_t>(v)); break;
-    case BV_BOOLEAN: case BV_BYTE: append(bytes, static_cast<uint8_t>(v)); break;
-    case BV_SHORT: append(bytes, static_cast<int16_t>(v)); break;
-    case BV_INTEGER: case BV_ENUM: append(bytes, static_cast<int32_t>(v)); break;
-    default: append(bytes, v); break;  // BV_LONG, BV_INTERVAL
+    case BV_BOOLEAN: case BV_BYTE: return sizeof(uint8_t);
+    case BV_SHORT: return sizeof(int16_t);
+    case BV_OID: case BV_INTEGER: case BV_ENUM: return sizeof(int32_t);
+    default: return sizeof(int64_t);  // BV_LONG, BV_INTERVAL
     }
 }
 
-void appendReal(std::vector<uint8_t> &bytes, int32_t type, double v) {
-    if (type == BV_FLOAT)
-        append(bytes, static_cast<float>(v));
-    else
-        append(bytes, v);
+size_t realWidth(int32_t type) { return type == BV_FLOAT ? sizeof(float) : sizeof(double); }
+
+// count stored elements in the C form of their element type C.
+template <typename C, typename S>
+uint8_t *putAll(uint8_t *out, const S *elements, size_t count) {
+    for (size_t i = 0; i < count; ++i) out = put(out, static_cast<C>(elements[i]));
+    return out;
 }
 
-void appendText(std::vector<uint8_t> &bytes, const std::string &text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
+uint8_t *putIntegers(uint8_t *out, int32_t type, const int64_t *elements, size_t count) {
+    switch (type) {
+    case BV_OID: return putAll<uint32_t>(out, elements, count);
+    case BV_BOOLEAN: case BV_BYTE: return putAll<uint8_t>(out, elements, count);
+    case BV_SHORT: return putAll<int16_t>(out, elements, count);
+    case BV_INTEGER: case BV_ENUM: return putAll<int32_t>(out, elements, count);
+    default: return putAll<int64_t>(out, elements, count);
+    }
+}
+
+uint8_t *putReals(uint8_t *out, int32_t type, const double *elements, size_t count) {
+    if (type == BV_FLOAT) return putAll<float>(out, elements, count);
+    if (count) std::memcpy(out, elements, count * sizeof(double));  // the form as stored
+    return out + count * sizeof(double);
+}
+
+uint8_t *putText(uint8_t *out, const std::string &text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out[text.size()] = 0;
+    return out + text.size() + 1;
 }
 
 std::string realText(double v) {
@@ -328,9 +349,11 @@ Outcome Value::integers(int32_t type, std::vector<int64_t> v, Value &out) {
 Outcome Value::reals(int32_t type, std::vector<double> v, Value &out) {
     if (storageOf(type) != Storage::Reals) return wrongStorage(type, "real numbers");
     int32_t el = elementTypeOf(type);
-    for (double &e : v) {
-        BV_TRY(checkReal(el, e));
-        e = fitReal(el, e);
+    if (el == BV_FLOAT) {  // doubles hold every double as it is: no pass over a long list
+        for (double &e : v) {
+            BV_TRY(checkReal(el, e));
+            e = fitReal(el, e);
+        }
     }
     out.type_ = type;
     out.data_ = std::move(v);
@@ -423,19 +446,24 @@ Outcome Value::splice(size_t first, const Value &elements, bool insert) {
     if (elements.storage() != storage())
         return failure(Status::INCOMPTYPE, std::string("elements of ") + typeName(elements.type()) +
                                                " do not fit " + typeName(type_));
+    // Elements of this very type go in as they are, others through a converted copy.
+    const Value *from = &elements;
     Value converted;
-    BV_TRY(convertValue(elements, type_, converted));
+    if (elements.type() != type_) {
+        BV_TRY(convertValue(elements, type_, converted));
+        from = &converted;
+    }
     switch (storage()) {
     case Storage::Integers:
-        return spliceInto(std::get<std::vector<int64_t>>(data_), first, converted.asIntegers(), insert);
+        return spliceInto(std::get<std::vector<int64_t>>(data_), first, from->asIntegers(), insert);
     case Storage::Reals:
-        return spliceInto(std::get<std::vector<double>>(data_), first, converted.asReals(), insert);
+        return spliceInto(std::get<std::vector<double>>(data_), first, from->asReals(), insert);
     case Storage::Texts:
-        return spliceInto(std::get<std::vector<std::string>>(data_), first, converted.asTexts(), insert);
+        return spliceInto(std::get<std::vector<std::string>>(data_), first, from->asTexts(), insert);
     case Storage::Times:
-        return spliceInto(std::get<std::vector<BvTimestamp>>(data_), first, converted.asTimes(), insert);
+        return spliceInto(std::get<std::vector<BvTimestamp>>(data_), first, from->asTimes(), insert);
     case Storage::Bytes:
-        return spliceInto(std::get<std::vector<uint8_t>>(data_), first, converted.asBytes(), insert);
+        return spliceInto(std::get<std::vector<uint8_t>>(data_), first, from->asBytes(), insert);
     default: return failure(Status::INVALTYPE, "no list");
     }
 }
@@ -585,31 +613,80 @@ Outcome convertValue(const Value &in, int32_t wanted, Value &out) {
     return incompatible();
 }
 
-void encodeValue(const Value &value, std::vector<uint8_t> &bytes) {
-    int32_t type = value.type();
-    int32_t element = elementTypeOf(type);
+size_t encodedSize(const Value &value) {
     switch (value.storage()) {
-    case Storage::Integer: appendInteger(bytes, type, value.asInteger()); break;
-    case Storage::Real: appendReal(bytes, type, value.asReal()); break;
-    case Storage::Text: appendText(bytes, value.asText()); break;
-    case Storage::Time: append(bytes, value.asTime()); break;
-    case Storage::Integers:
-        for (int64_t v : value.asIntegers()) appendInteger(bytes, element, v);
+    case Storage::Integer: return integerWidth(value.type());
+    case Storage::Real: return realWidth(value.type());
+    case Storage::Text: return value.asText().size() + 1;
+    case Storage::Time: return sizeof(BvTimestamp);
+    case Storage::None: return 0;
+    default: return encodedElementsSize(value, 0, value.listSize());
+    }
+}
+
+void encodeInto(const Value &value, void *out) {
+    uint8_t *at = static_cast<uint8_t *>(out);
+    int32_t type = value.type();
+    switch (value.storage()) {
+    case Storage::Integer: {
+        int64_t v = value.asInteger();
+        putIntegers(at, type, &v, 1);
         break;
-    case Storage::Reals:
-        for (double v : value.asReals()) appendReal(bytes, element, v);
+    }
+    case Storage::Real: {
+        double v = value.asReal();
+        putReals(at, type, &v, 1);
         break;
-    case Storage::Texts:
-        for (const std::string &text : value.asTexts()) appendText(bytes, text);
-        break;
+    }
+    case Storage::Text: putText(at, value.asText()); break;
+    case Storage::Time: put(at, value.asTime()); break;
+    case Storage::None: break;
+    default: encodeElementsInto(value, 0, value.listSize(), out); break;
+    }
+}
+
+size_t encodedElementsSize(const Value &list, size_t first, size_t count) {
+    int32_t element = elementTypeOf(list.type());
+    switch (list.storage()) {
+    case Storage::Integers: return count * integerWidth(element);
+    case Storage::Reals: return count * realWidth(element);
+    case Storage::Times: return count * sizeof(BvTimestamp);
+    case Storage::Bytes: return count;
+    case Storage::Texts: {
+        size_t bytes = 0;
+        const std::vector<std::string> &texts = list.asTexts();
+        for (size_t i = first; i < first + count; ++i) bytes += texts[i].size() + 1;
+        return bytes;
+    }
+    default: return 0;
+    }
+}
+
+void encodeElementsInto(const Value &list, size_t first, size_t count, void *out) {
+    uint8_t *at = static_cast<uint8_t *>(out);
+    int32_t element = elementTypeOf(list.type());
+    switch (list.storage()) {
+    case Storage::Integers: putIntegers(at, element, list.asIntegers().data() + first, count); break;
+    case Storage::Reals: putReals(at, element, list.asReals().data() + first, count); break;
     case Storage::Times:
-        for (const BvTimestamp &t : value.asTimes()) append(bytes, t);
+        if (count) std::memcpy(at, list.asTimes().data() + first, count * sizeof(BvTimestamp));
         break;
     case Storage::Bytes:
-        bytes.insert(bytes.end(), value.asBytes().begin(), value.asBytes().end());
+        if (count) std::memcpy(at, list.asBytes().data() + first, count);
         break;
-    case Storage::None: break;
+    case Storage::Texts: {
+        const std::vector<std::string> &texts = list.asTexts();
+        for (size_t i = first; i < first + count; ++i) at = putText(at, texts[i]);
+        break;
     }
+    default: break;
+    }
+}
+
+void encodeElements(const Value &list, size_t first, size_t count, std::vector<uint8_t> &storage) {
+    storage.resize(encodedElementsSize(list, first, count));
+    if (storage.capacity() == 0) storage.reserve(1);
+    encodeElementsInto(list, first, count, storage.data());
 }
 
 bool isValidTimestamp(const BvTimestamp &t) {

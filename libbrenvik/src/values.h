@@ -22,6 +22,7 @@
 // name hold no data: isStorableType() is false for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -136,9 +137,18 @@ Outcome convertValue(const Value &in, int32_t wanted, Value &out);
 // additionally has every time field 0, checked by the caller where it matters.
 bool isValidTimestamp(const BvTimestamp &t);
 
-// Appends the bytes of a value in its C form (brenvik.h, "Value layouts"): a number in the width of
-// its type, a text with its terminating zero, a timestamp record, a list as its elements one after
-// another. The null value has no bytes.
-void encodeValue(const Value &value, std::vector<uint8_t> &bytes);
+// The C form of a value (brenvik.h, "Value layouts"): a number in the width of its type, a text
+// with its terminating zero, a timestamp record, a list as its elements one after another. The
+// null value has no bytes. encodedSize gives the bytes of that form without making it; encodeInto
+// writes it at out, which holds that many bytes. Neither allocates.
+size_t encodedSize(const Value &value);
+void encodeInto(const Value &value, void *out);
+// The same for the elements [first, first + count) of a list value (any other value has none),
+// which the caller has checked lie within the list.
+size_t encodedElementsSize(const Value &list, size_t first, size_t count);
+void encodeElementsInto(const Value &list, size_t first, size_t count, void *out);
+// Makes storage the C form of those elements. Its capacity is kept, so storage that is handed out
+// again and again grows only to the largest range; its data is a valid address also for none.
+void encodeElements(const Value &list, size_t first, size_t count, std::vector<uint8_t> &storage);
 
 }  // namespace bv

@@ -90,9 +90,13 @@ Outcome decodeDoubles(int32_t type, const double *list, size_t count, Value &out
     if (!isListType(type))
         return failure(Status::INVALTYPE, std::string(typeName(type)) + " (" +
                                               std::to_string(type) + ") is no list type");
-    Value reals;
-    BV_TRY(Value::reals(BV_DOUBLE_LIST, std::vector<double>(list, list + count), reals));
-    return convertValue(reals, type, out);
+    // The caller's elements are copied once: into the list itself when it holds reals, else into
+    // doubles that are then converted element by element.
+    std::vector<double> reals(list, list + count);
+    if (storageOf(type) == Storage::Reals) return Value::reals(type, std::move(reals), out);
+    Value doubles;
+    BV_TRY(Value::reals(BV_DOUBLE_LIST, std::move(reals), doubles));
+    return convertValue(doubles, type, out);
 }
 
 Outcome listPosition(const Connection &c, ObjectId object, ObjectId attr, int32_t offset,

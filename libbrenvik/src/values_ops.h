@@ -1,5 +1,5 @@
 // What the value and list entries share: values read from their layouts in the caller's storage
-// (brenvik.h, "Value layouts"; encodeValue in values.h writes them), and the list positions of a
+// (brenvik.h, "Value layouts"; encodeInto in values.h writes them), and the list positions of a
 // connection.
 //
 // Invariants: a decoded value has the type it was given with, checked against that type's range.
@@ -31,7 +31,8 @@ size_t fixedPlaceWidth(int32_t type);
 Outcome decodeSingle(int32_t type, const void *value, Value &out);
 
 // A list of a list type from count doubles: each converted to the type's element.
-// BRENVIK_INCOMPTYPE for a list type whose elements are not numbers.
+// BRENVIK_INCOMPTYPE for a list type whose elements are not numbers. A list of real elements is
+// made with one copy of the doubles.
 Outcome decodeDoubles(int32_t type, const double *list, size_t count, Value &out);
 
 // The position that an offset names in a list of length elements: 0 .. length, BV_END_OFFSET

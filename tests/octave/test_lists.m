@@ -161,6 +161,19 @@ for k = 1:numel (unconverted)
                    'BvGetListElements only returns types BV_*_LIST', ['no row for ' unconverted{k}]);
 end
 
+% A long list, as long as a row the host's zeros makes: written, spliced into and read in parts.
+n = 70000;
+long = mod (1:n, 1000) - 500;
+bv_expect_equal (BvSetListElements (obj, 'integers', 'BV_DOUBLE_LIST', long, n, 0, 0), 'BRENVIK_SUCCESS', 'write a long list');
+bv_expect_equal (BvSetListElements (obj, 'integers', 'BV_INTEGER_LIST', [7 8], 2, 10, 1), 'BRENVIK_SUCCESS', 'insert into it');
+expected = [long(1:10) 7 8 long(11:end)];
+[status, row, count] = BvGetListElements (obj, 'integers', 'BV_INTEGER_LIST', n + 2, 0);
+bv_expect (isequal ({status, row, count}, {'BRENVIK_SUCCESS', expected, n + 2}), 'the long list read whole');
+[status, row, count] = BvGetListElements (obj, 'integers', 'BV_DOUBLE_LIST', n, 'BV_BEGIN_OFFSET');
+bv_expect (isequal ({status, row, count}, {'BRENVIK_SUCCESS', expected(1:n), n}), 'its first part as doubles');
+[status, row] = BvGetListElements (obj, 'integers', 'BV_INTEGER_LIST', 5, 'BV_CURRENT_OFFSET');
+bv_expect_equal ({status, row}, {'BRENVIK_SUCCESS', expected(n + 1:end)}, 'the rest from the current offset');
+
 bv_expect_equal (BvCommitTransaction (), 'BRENVIK_SUCCESS', 'commit');
 bv_expect_equal (BvStartVersionAccess (), 'BRENVIK_SUCCESS', 'version access');
 [status, row] = BvGetListElements (obj, 'doubles', 19, 10, 0);

@@ -124,6 +124,76 @@ TEST_F(ObjectsTest, ValuesDefaultsAndConversion) {
     EXPECT_TRUE(isDefault) << "null clears back to the default";
 }
 
+// Lists held by objects of a class Holder: a value of the attribute's own type is moved in, not
+// copied, and elements are spliced into the list where it is held.
+TEST_F(ObjectsTest, ListsAreMovedInAndSplicedWhereTheyAreHeld) {
+    bv::ObjectId holder = 0, reals = 0, shorts = 0, texts = 0, h = 0, other = 0;
+    ASSERT_TRUE(db.createClass("Holder", 0, holder).ok());
+    ASSERT_TRUE(db.addAttribute(holder, "reals", BV_DOUBLE_LIST, bv::Value(), false, reals).ok());
+    bv::Value defaults;
+    ASSERT_TRUE(bv::Value::integers(BV_SHORT_LIST, {1, 2}, defaults).ok());
+    ASSERT_TRUE(db.addAttribute(holder, "shorts", BV_SHORT_LIST, defaults, false, shorts).ok());
+    ASSERT_TRUE(db.addAttribute(holder, "texts", BV_STRING_LIST, bv::Value(), false, texts).ok());
+    ASSERT_TRUE(db.createObject(holder, h).ok());
+    ASSERT_TRUE(db.createObject(holder, other).ok());
+    const bv::Value *v = nullptr;
+    bool isDefault = false;
+
+    bv::Value list;
+    ASSERT_TRUE(bv::Value::reals(BV_DOUBLE_LIST, {1.5, 2.5, 3.5}, list).ok());
+    const double *elements = list.asReals().data();
+    ASSERT_TRUE(db.setValue(h, reals, std::move(list)).ok());
+    ASSERT_TRUE(db.getValue(h, reals, v, nullptr).ok());
+    EXPECT_EQ(v->asReals().data(), elements) << "the list given is the one held";
+    bv::Value one;
+    ASSERT_TRUE(bv::Value::reals(BV_DOUBLE_LIST, {9}, one).ok());
+    ASSERT_TRUE(db.spliceValue(h, reals, 1, one, false).ok());
+    ASSERT_TRUE(db.getValue(h, reals, v, nullptr).ok());
+    EXPECT_EQ(v->asReals(), (std::vector<double>{1.5, 9, 3.5}));
+    EXPECT_EQ(v->asReals().data(), elements) << "overwritten where it is held";
+
+    // Into the default list of an object without a value of its own: {first, elements, insert,
+    // status, the list afterwards, whether it is still the default}. A failure changes nothing.
+    bv::Value fives, wide, realElements;
+    ASSERT_TRUE(bv::Value::integers(BV_SHORT_LIST, {5}, fives).ok());
+    ASSERT_TRUE(bv::Value::integers(BV_INTEGER_LIST, {70000}, wide).ok());
+    ASSERT_TRUE(bv::Value::reals(BV_DOUBLE_LIST, {5}, realElements).ok());
+    const struct {
+        size_t first;
+        const bv::Value &elements;
+        bool insert;
+        bv::Status status;
+        std::vector<int64_t> after;
+        bool stillDefault;
+    } steps[] = {
+        {3, fives, false, bv::Status::INVALLISTOFFSET, {1, 2}, true},
+        {0, wide, false, bv::Status::EXCEEDSLIMIT, {1, 2}, true},
+        {0, realElements, false, bv::Status::INCOMPTYPE, {1, 2}, true},
+        {2, fives, false, bv::Status::SUCCESS, {1, 2, 5}, false},
+        {0, fives, true, bv::Status::SUCCESS, {5, 1, 2, 5}, false},
+        {4, wide, true, bv::Status::EXCEEDSLIMIT, {5, 1, 2, 5}, false},
+    };
+    for (const auto &step : steps) {
+        EXPECT_EQ(db.spliceValue(h, shorts, step.first, step.elements, step.insert).status(), step.status)
+            << "at " << step.first;
+        ASSERT_TRUE(db.getValue(h, shorts, v, &isDefault).ok());
+        EXPECT_EQ(v->asIntegers(), step.after) << "at " << step.first;
+        EXPECT_EQ(isDefault, step.stillDefault) << "at " << step.first;
+    }
+    ASSERT_TRUE(db.getValue(other, shorts, v, &isDefault).ok());
+    EXPECT_EQ(v->asIntegers(), (std::vector<int64_t>{1, 2})) << "the default itself is unchanged";
+
+    bv::Value a, b;
+    ASSERT_TRUE(bv::Value::texts(BV_STRING_LIST, {"a"}, a).ok());
+    ASSERT_TRUE(bv::Value::texts(BV_STRING_LIST, {"b"}, b).ok());
+    ASSERT_TRUE(db.spliceValue(h, texts, 0, a, false).ok());
+    ASSERT_TRUE(db.spliceValue(h, texts, 0, b, true).ok());
+    ASSERT_TRUE(db.getValue(h, texts, v, nullptr).ok());
+    EXPECT_EQ(v->asTexts(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_STATUS(db.spliceValue(p1, age, 0, fives, false), INVALTYPE);
+    EXPECT_STATUS(db.spliceValue(p1, reals, 0, one, false), NOSUCHCLASSATT);
+}
+
 TEST_F(ObjectsTest, SuccessorPositionsInversesAndCardinality) {
     const bv::ObjectId a = p1, b = p1 + 1, c = p1 + 2;
     ASSERT_TRUE(db.addSuccessor(acme, employs, a, BV_APPEND, 0).ok());

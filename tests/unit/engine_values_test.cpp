@@ -1,6 +1,10 @@
-// Typed values: makers' range checks, conversion between types, list slices and splices.
+// Typed values: makers' range checks, conversion between types, list slices and splices, and the
+// C form of every storage.
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "values.h"
@@ -138,6 +142,88 @@ TEST(Values, ListSlicesAndSplicesStayInBounds) {
     ASSERT_TRUE(bv::Value::integers(BV_SHORT_LIST, {1}, shorts).ok());
     EXPECT_EQ(shorts.splice(0, wide, false).status(), bv::Status::EXCEEDSLIMIT);
     EXPECT_EQ(shorts.asIntegers(), std::vector<int64_t>{1});
+}
+
+// The bytes of elements of type T laid end to end.
+template <typename T>
+std::vector<uint8_t> bytesOf(std::initializer_list<T> elements) {
+    std::vector<uint8_t> bytes(elements.size() * sizeof(T));
+    if (!bytes.empty()) std::memcpy(bytes.data(), elements.begin(), bytes.size());
+    return bytes;
+}
+
+TEST(Values, TheCFormOfEveryStorageIsWrittenWithinItsSize) {
+    const BvTimestamp t{1999, 2, 2, 8, 33, 21, 5};
+    bv::Value v;
+    // The value that a maker has just made in v (a braced list runs its makers in order).
+    auto made = [&v](const bv::Outcome &outcome) {
+        EXPECT_TRUE(outcome.ok()) << outcome.message();
+        return v;
+    };
+    const struct Case {
+        bv::Value value;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {made(bv::Value::integer(BV_SHORT, -2, v)), bytesOf<int16_t>({-2})},
+        {made(bv::Value::integer(BV_OID, 0xfffffffeLL, v)), bytesOf<uint32_t>({0xfffffffeu})},
+        {made(bv::Value::integer(BV_BOOLEAN, 1, v)), bytesOf<uint8_t>({1})},
+        {made(bv::Value::integer(BV_LONG, -5, v)), bytesOf<int64_t>({-5})},
+        {made(bv::Value::real(BV_FLOAT, 0.5, v)), bytesOf<float>({0.5f})},
+        {made(bv::Value::real(BV_DOUBLE, 0.1, v)), bytesOf<double>({0.1})},
+        {made(bv::Value::text(BV_STRING, "ab", v)), {'a', 'b', 0}},
+        {made(bv::Value::text(BV_TEXT, "", v)), {0}},
+        {made(bv::Value::time(BV_TIMESTAMP, t, v)), bytesOf<BvTimestamp>({t})},
+        {made(bv::Value::integers(BV_INTEGER_LIST, {1, -1}, v)), bytesOf<int32_t>({1, -1})},
+        {made(bv::Value::integers(BV_SHORT_LIST, {-3}, v)), bytesOf<int16_t>({-3})},
+        {made(bv::Value::integers(BV_BOOLEAN_LIST, {1, 0}, v)), bytesOf<uint8_t>({1, 0})},
+        {made(bv::Value::integers(BV_INTERVAL_LIST, {-7}, v)), bytesOf<int64_t>({-7})},
+        {made(bv::Value::reals(BV_FLOAT_LIST, {0.5, 2}, v)), bytesOf<float>({0.5f, 2.0f})},
+        {made(bv::Value::reals(BV_DOUBLE_LIST, {1.5, -0.25}, v)), bytesOf<double>({1.5, -0.25})},
+        {made(bv::Value::reals(BV_DOUBLE_LIST, {}, v)), {}},
+        {made(bv::Value::texts(BV_STRING_LIST, {"a", ""}, v)), {'a', 0, 0}},
+        {made(bv::Value::times(BV_TIMESTAMP_LIST, {t, t}, v)), bytesOf<BvTimestamp>({t, t})},
+        {made(bv::Value::bytes(BV_BYTES, {7, 255}, v)), {7, 255}},
+        {bv::Value(), {}},
+    };
+
+    constexpr uint8_t kCanary = 0xa5;
+    for (const Case &k : cases) {
+        const std::string what = k.value.toText() + " " + bv::typeName(k.value.type());
+        ASSERT_EQ(bv::encodedSize(k.value), k.bytes.size()) << what;
+        std::vector<uint8_t> place(k.bytes.size() + 8, kCanary);
+        bv::encodeInto(k.value, place.data());
+        EXPECT_EQ(std::vector<uint8_t>(place.begin(), place.begin() + k.bytes.size()), k.bytes) << what;
+        EXPECT_EQ(std::vector<uint8_t>(place.begin() + k.bytes.size(), place.end()),
+                  std::vector<uint8_t>(8, kCanary))
+            << what << ": nothing past its size";
+    }
+}
+
+TEST(Values, ElementRangesInTheCFormReuseTheirStorage) {
+    bv::Value list, texts;
+    ASSERT_TRUE(bv::Value::integers(BV_INTEGER_LIST, {10, 20, 30}, list).ok());
+    ASSERT_TRUE(bv::Value::texts(BV_STRING_LIST, {"a", "bcd", ""}, texts).ok());
+    EXPECT_EQ(bv::encodedElementsSize(list, 1, 2), 8u);
+    EXPECT_EQ(bv::encodedElementsSize(texts, 1, 2), 5u) << "each text with its zero byte";
+    bv::Value single;
+    ASSERT_TRUE(bv::Value::integer(BV_INTEGER, 4, single).ok());
+    EXPECT_EQ(bv::encodedElementsSize(single, 0, 1), 0u) << "no list, no elements";
+
+    std::vector<uint8_t> storage;
+    bv::encodeElements(list, 1, 2, storage);
+    EXPECT_EQ(storage, bytesOf<int32_t>({20, 30}));
+    const uint8_t *first = storage.data();
+    bv::encodeElements(list, 0, 1, storage);
+    EXPECT_EQ(storage, bytesOf<int32_t>({10}));
+    EXPECT_EQ(storage.data(), first) << "a shorter range in the same storage";
+    bv::encodeElements(list, 3, 0, storage);
+    EXPECT_TRUE(storage.empty());
+    EXPECT_NE(storage.data(), nullptr);
+    std::vector<uint8_t> none;
+    bv::encodeElements(list, 0, 0, none);
+    EXPECT_NE(none.data(), nullptr) << "a valid address also for no elements";
+    bv::encodeElements(texts, 1, 1, storage);
+    EXPECT_EQ(storage, (std::vector<uint8_t>{'b', 'c', 'd', 0}));
 }
 
 TEST(Values, ComparisonAndTypeTable) {

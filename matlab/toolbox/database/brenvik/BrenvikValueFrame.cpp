@@ -59,9 +59,23 @@ std::size_t BrenvikListWidth(int32_t type) {
     }
 }
 
+mxArray *BrenvikZeroRow(std::size_t count) {
+    if (count < kBrenvikHostRowElements) return mxCreateDoubleMatrix(1, count, mxREAL);
+    // builtin, so that a zeros of the user's on the path is not the one called; and since a row
+    // may become a place that the library writes, one of any other shape is not taken.
+    mxArray *arguments[3] = {mxCreateString("zeros"), mxCreateDoubleScalar(1),
+                             mxCreateDoubleScalar(static_cast<double>(count))};
+    mxArray *row = nullptr;
+    mexCallMATLAB(1, &row, 3, arguments, "builtin");
+    for (mxArray *argument : arguments) mxDestroyArray(argument);
+    bool isRow = row && mxIsDouble(row) && !mxIsComplex(row) && !mxIsSparse(row) &&
+                 mxGetM(row) == 1 && mxGetN(row) == count;
+    return isRow ? row : mxCreateDoubleMatrix(1, count, mxREAL);
+}
+
 mxArray *BrenvikListRow(int32_t type, const void *elements, std::size_t count) {
     if (!elements) count = 0;
-    mxArray *result = mxCreateDoubleMatrix(1, count, mxREAL);
+    mxArray *result = BrenvikZeroRow(count);
     if (count == 0) return result;
     double *row = mxGetPr(result);
     switch (type) {
@@ -90,7 +104,7 @@ bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, doub
 
 void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
                                std::size_t fixedWidth, const BrenvikCountPlace &size,
-                               const char *noSize) {
+                               const char *noSize, bool asRow) {
     if (!BrenvikIsNumberArg(request)) {
         mexWarnMsgTxt("Fourth argument must be a number (0 or !0).");
         return;
@@ -100,12 +114,21 @@ void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
     if (fixedWidth != 0) {
         place.address = place.fixed;
         place.bytes = fixedWidth;
+    } else if (size.given && size.value != 0 && asRow) {
+        place.row = BrenvikZeroRow((std::size_t{size.value} + sizeof(double) - 1) / sizeof(double));
+        place.address = mxGetPr(place.row);
+        place.bytes = size.value;
     } else if (size.given && size.value != 0) {
         place.address = mxCalloc(size.value, 1);
         place.bytes = size.value;
     } else {
         mexWarnMsgTxt(noSize);
     }
+}
+
+mxArray *BrenvikPlaceRow(const BrenvikValuePlace &place, int32_t type, std::size_t count) {
+    if (place.row && type == BV_DOUBLE_LIST && mxGetN(place.row) == count) return place.row;
+    return BrenvikListRow(type, place.address, count);
 }
 
 int32_t BrenvikReadTypeArg(const mxArray *array, const char *message) {

@@ -25,7 +25,7 @@ mxArray *ValueResult(const BrenvikValuePlace &place, bool typeHandedOver, int32_
         BrenvikRequire(width != 0, "BvGetValue returns not all types BV_*_LIST");
         std::size_t count = size / width;
         if (count > valueBytes / width) count = valueBytes / width;
-        return BrenvikListRow(type, value, count);
+        return BrenvikPlaceRow(place, type, count);
     }
     if (BrenvikIsNumeric(type)) {
         double number = 0.0;
@@ -64,9 +64,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         BrenvikReadFlag(prhs[6], "Seventh argument must be a number (0 or !0).") ? &defaultValueP
                                                                                  : nullptr;
 
+    // A list of doubles is read straight into the row that is its result.
     BrenvikValuePlace value;
     BrenvikSetAsideValuePlace(value, prhs[3], BrenvikFixedValueWidth(type), size,
-                              "Fourth argument can only be !0 if the Sixth element is !0.");
+                              "Fourth argument can only be !0 if the Sixth element is !0.",
+                              type == BV_DOUBLE_LIST);
 
     BvStatus status =
         attribute.isName()

@@ -23,6 +23,12 @@ constexpr std::size_t kBrenvikFixedPlaceSize = 16;
 // BV_SHORT_LIST 2, BV_INTEGER_LIST and BV_FLOAT_LIST 4, BV_DOUBLE_LIST 8); 0 for every other code.
 std::size_t BrenvikListWidth(int32_t type);
 
+// A 1 x count row of real doubles, all 0. From kBrenvikHostRowElements on it is made by the host's
+// built-in zeros: Octave hands such an array back as the command's result as it is, while it
+// copies the data of one from mxCreateDoubleMatrix, which for a long row costs many times the row.
+mxArray *BrenvikZeroRow(std::size_t count);
+constexpr std::size_t kBrenvikHostRowElements = std::size_t{1} << 16;
+
 // A 1 x count row of real doubles from count elements of a list type with a width, laid end to end
 // at elements (which may be unaligned). count 0 or null elements (list storage that a failed call
 // left unset) gives a 1x0 row and reads nothing.
@@ -40,13 +46,16 @@ bool BrenvikNumberValue(int32_t type, const void *place, std::size_t bytes, doub
 // set aside in the record itself, which is therefore never copied. A request that is a number
 // not 0 is wanted: it gets the zero-filled fixed place when fixedWidth (the wanted type's width,
 // 0 for none) is not 0, else a zero-filled buffer of the size when a size not 0 is given, else no
-// place and the warning noSize. A request that is no number only warns "Fourth argument must be a
+// place and the warning noSize. With asRow that buffer is the data of a zero row (BrenvikZeroRow)
+// of the size in doubles, rounded up, so that a list of doubles lands in the row that is its
+// result (BrenvikPlaceRow). A request that is no number only warns "Fourth argument must be a
 // number (0 or !0)." and is not wanted.
 struct BrenvikValuePlace {
     alignas(8) unsigned char fixed[kBrenvikFixedPlaceSize] = {};
     void *address = nullptr;  // null: no place for the library
     std::size_t bytes = 0;
     bool wanted = false;
+    mxArray *row = nullptr;  // the row whose data is the place, when it is one
 
     BrenvikValuePlace() = default;
     BrenvikValuePlace(const BrenvikValuePlace &) = delete;
@@ -54,7 +63,11 @@ struct BrenvikValuePlace {
 };
 void BrenvikSetAsideValuePlace(BrenvikValuePlace &place, const mxArray *request,
                                std::size_t fixedWidth, const BrenvikCountPlace &size,
-                               const char *noSize);
+                               const char *noSize, bool asRow = false);
+
+// The row of count elements of a list type read from a value place: the place's own row when it
+// is a row of exactly count doubles holding a BV_DOUBLE_LIST, else a new row (BrenvikListRow).
+mxArray *BrenvikPlaceRow(const BrenvikValuePlace &place, int32_t type, std::size_t count);
 
 // A type argument: a number in the unsigned form, kept as the 32-bit code, or a type name
 // ("TypeName") through BrenvikString2Type (-1 for a text that names no type).
