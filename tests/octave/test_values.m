@@ -213,40 +213,6 @@ bv_expect_equal (value, [1 2 3], 'doubles converted to integers');
 bv_expect_equal (BvSetValue (obj, 'bytes', 'BV_BYTES', [1 256], 1, 2), 'BRENVIK_EXCEEDSLIMIT', 'a byte out of range');
 bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', [1 2]), 'BRENVIK_INCOMPRANKVALUE', 'a list needs rank 1');
 
-% Long lists: a list of doubles is read into the row that is its result, which the host's built-in
-% zeros makes (a zeros of the user's on the path is not called). {size of the place, status,
-% row, size afterwards}.
-n = 70000;
-long = (1:n) / 3;
-bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', long, 1, n), 'BRENVIK_SUCCESS', 'set a long list');
-places = {
-  8 * n,      'BRENVIK_SUCCESS',       long,            8 * n
-  8 * n + 5,  'BRENVIK_SUCCESS',       long,            8 * n
-  8 * n - 8,  'BRENVIK_ARRAYTOOSMALL', zeros(1, n - 1), 8 * n
-};
-shadow = tempname ();
-mkdir (shadow);
-fid = fopen (fullfile (shadow, 'zeros.m'), 'w');
-fputs (fid, "function z = zeros (varargin)\n  z = ones (varargin{:});\nend\n");
-fclose (fid);
-addpath (shadow);
-for k = 1:rows (places)
-  [status, ~, value, size] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, places{k, 1}, 0);
-  bv_expect (isequal ({status, value, size}, places(k, 2:4)), sprintf ('a long list in a place of %d bytes', places{k, 1}));
-end
-rmpath (shadow);
-confirm_recursive_rmdir (false);
-rmdir (shadow, 's');
-[~, ~, first] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
-first(1) = -1;
-[~, ~, again] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
-bv_expect (isequal (again, long), 'a row read is the caller''s own: changing it changes nothing stored');
-bv_expect_equal (BvSetValue (obj, 'floats', 'BV_FLOAT_LIST', long, 1, n), 'BRENVIK_SUCCESS', 'set a long float list');
-[status, ~, value] = BvGetValue (obj, 'floats', 'BV_FLOAT_LIST', 1, 0, 4 * n, 0);
-bv_expect (isequal ({status, value}, {'BRENVIK_SUCCESS', double(single(long))}), 'a long float list');
-[status, ~, value] = BvGetValue (obj, 'floats', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
-bv_expect (isequal ({status, value}, {'BRENVIK_SUCCESS', double(single(long))}), 'a long float list read as doubles');
-
 % Timestamp texts: the library's parser reads the month word in any case; the command's own
 % reading of a text the parser refuses knows the twelve words as written, "Dec" among them.
 stamps = {
@@ -339,6 +305,40 @@ try
 catch
   bv_expect (true, 'a fourth result with three requested items is left unassigned');
 end
+
+% Long lists: a list of doubles is read into the row that is its result, which the host's built-in
+% zeros makes (a zeros of the user's on the path is not called). {size of the place, status,
+% row, size afterwards}.
+n = 70000;
+long = (1:n) / 3;
+bv_expect_equal (BvSetValue (obj, 'doubles', 'BV_DOUBLE_LIST', long, 1, n), 'BRENVIK_SUCCESS', 'set a long list');
+places = {
+  8 * n,      'BRENVIK_SUCCESS',       long,            8 * n
+  8 * n + 5,  'BRENVIK_SUCCESS',       long,            8 * n
+  8 * n - 8,  'BRENVIK_ARRAYTOOSMALL', zeros(1, n - 1), 8 * n
+};
+shadow = tempname ();
+mkdir (shadow);
+fid = fopen (fullfile (shadow, 'zeros.m'), 'w');
+fputs (fid, "function z = zeros (varargin)\n  z = ones (varargin{:});\nend\n");
+fclose (fid);
+addpath (shadow);
+for k = 1:rows (places)
+  [status, ~, value, size] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, places{k, 1}, 0);
+  bv_expect (isequal ({status, value, size}, places(k, 2:4)), sprintf ('a long list in a place of %d bytes', places{k, 1}));
+end
+rmpath (shadow);
+confirm_recursive_rmdir (false);
+rmdir (shadow, 's');
+[~, ~, first] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
+first(1) = -1;
+[~, ~, again] = BvGetValue (obj, 'doubles', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
+bv_expect (isequal (again, long), 'a row read is the caller''s own: changing it changes nothing stored');
+bv_expect_equal (BvSetValue (obj, 'floats', 'BV_FLOAT_LIST', long, 1, n), 'BRENVIK_SUCCESS', 'set a long float list');
+[status, ~, value] = BvGetValue (obj, 'floats', 'BV_FLOAT_LIST', 1, 0, 4 * n, 0);
+bv_expect (isequal ({status, value}, {'BRENVIK_SUCCESS', double(single(long))}), 'a long float list');
+[status, ~, value] = BvGetValue (obj, 'floats', 'BV_DOUBLE_LIST', 1, 0, 8 * n, 0);
+bv_expect (isequal ({status, value}, {'BRENVIK_SUCCESS', double(single(long))}), 'a long float list read as doubles');
 
 % Types the command does not convert end with an error after the call.
 after = {
