@@ -99,12 +99,12 @@ Outcome connectDatabase(int32_t handle, const char *host, const char *database, 
     if (!isServedHost(host)) return failure(Status::NOSUCHHOST, std::string("unknown host ") + host);
     DatabasePaths paths;
     BV_TRY(databasePaths(database, paths));
-    Image image;
-    BV_TRY(readImage(paths.file, image));
+    std::unique_ptr<DatabaseFile> file;
+    BV_TRY(DatabaseFile::open(paths, file));
     c->host = host;
     c->databaseName = database;
     c->paths = std::move(paths);
-    c->cache = std::move(image);
+    c->file = std::move(file);
     c->connected = true;
     return success();
 }
@@ -115,7 +115,7 @@ Outcome disconnectDatabase(int32_t handle) {
     if (!c->connected) return failure(Status::INVALCONNECTIONSTATE, "the connection is not connected");
     releaseResources(*c, false);
     c->connected = false;
-    c->cache = Image();
+    c->file.reset();
     return success();
 }
 

@@ -21,11 +21,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "database.h"
 #include "status.h"
+#include "database_file.h"
 #include "storage.h"
 #include "transactions.h"
 
@@ -64,8 +66,8 @@ public:
     // Storage handed out by list reads (BvGetListElements and the like): reused by the next list
     // read on this connection, released when it is freed.
     std::vector<uint8_t> listStorage;
-    // A cached committed image, reused while the file's stamp is unchanged.
-    Image cache;
+    // The database file: its committed state, kept up to date at each transaction start.
+    std::unique_ptr<DatabaseFile> file;
 
     // What reads see: BRENVIK_NOTRANORVERSION without a transaction or version access,
     // BRENVIK_INVALCONNECTIONSTATE when not connected.
@@ -78,7 +80,7 @@ public:
 Outcome allocateConnection(int32_t &handle);
 // BRENVIK_INVALCONNECTION, BRENVIK_INVALCONNECTIONSTATE (already connected), BRENVIK_NULLPOINTER
 // (host or name null), BRENVIK_NOSUCHHOST, the name checks of storage.h, BRENVIK_NOSUCHDB, and
-// the refusals of readImage for a damaged file.
+// the refusals of DatabaseFile::open for a damaged file.
 Outcome connectDatabase(int32_t handle, const char *host, const char *database, const char *user,
                         const char *password);
 // BRENVIK_INVALCONNECTIONSTATE when not connected.

@@ -1,12 +1,14 @@
-// The in-memory database: the schema, the objects and their one identifier space.
+// One state of a database: the schema, the objects and their one identifier space.
 //
-// A Database is a plain value: copying it gives an independent copy (a read-write transaction
-// works on a copy of the last committed state, so abort is dropping the copy). Invariants:
+// A Database is a plain value: copying it gives an independent copy, in O(1) for the objects
+// (object_store.h) and O(schema) for the schema. A read-write transaction works on a copy of the
+// last committed state, so abort is dropping the copy. Invariants:
 // - every identifier (class, attribute, relationship, index, data object) is in 1 .. 2^31 - 1 and
 //   below nextId; identifiers are handed out in increasing order and never reused, also after a
 //   removal (nextId is stored with the database);
-// - extents[c] lists the identifiers of the objects whose class is exactly c, ascending;
-// - the invariants of schema.h and objects.h.
+// - the store's index entries are those of every index whose first criterion has a scalar type
+//   (indexes.cpp), so that a query can read an index instead of every instance;
+// - the invariants of schema.h, objects.h and object_store.h.
 // Every operation checks its arguments and either succeeds completely or fails with a status and
 // a text and changes nothing.
 #pragma once
@@ -18,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "object_store.h"
 #include "objects.h"
 #include "schema.h"
 #include "status.h"
@@ -29,12 +32,18 @@ constexpr ObjectId kMaxObjectId = 0x7fffffffu;
 
 enum class IdKind { None, Class, Attribute, Relationship, Index, Object };
 
+// A comparison of an index key with a constant: key = c, key < c, key <= c, key > c, key >= c.
+enum class KeyComparison { Eq, Lt, Le, Gt, Ge };
+
 class Database {
 public:
     ObjectId nextId = 1;
     Schema schema;
-    std::unordered_map<ObjectId, Object> objects;
-    std::map<ObjectId, std::vector<ObjectId>> extents;
+    ObjectStore store;
+    bool schemaChanged = false;  // since beginChanges: the commit then writes the schema
+
+    // Starts a transaction's working state (object_store.h, beginChanges).
+    void beginChanges(uint64_t stamp);
 
     IdKind kindOf(ObjectId id) const;
     // Hands out the next identifier; BRENVIK_EXCEEDSLIMIT when the space is used up.
@@ -70,13 +79,33 @@ public:
     // The number of entries of an index: the instances of its classes (with their subclasses).
     uint32_t indexEntryCount(const IndexDef &index) const;
 
+    // ---- index entries (indexes.cpp)
+    // Whether an index keeps entries: its first criterion has integer, real, text or time storage.
+    bool keepsEntries(const IndexDef &index) const;
+    // The objects whose key in the index (the value of its first criterion's attribute) may
+    // compare with c as asked: every one that does, and possibly others (the caller tests each);
+    // in no order. c is a scalar value comparable with the key's type.
+    Outcome indexCandidates(const IndexDef &index, KeyComparison op, const Value &c,
+                            std::vector<ObjectId> &out) const;
+    // An upper bound of indexCandidates' count, found in O(log n).
+    Outcome indexCandidateBound(const IndexDef &index, KeyComparison op, const Value &c, size_t &out) const;
+    // Every object the index covers, in key order (for writing a table).
+    Outcome indexOrder(const IndexDef &index, std::vector<ObjectId> &out) const;
+    // A commit read back: an object's whole new form, or its removal, with its index entries.
+    void replayObject(Shared<Object> o);
+    void replayRemoval(ObjectId id);
+    // After the schema was replaced by one read back: gives the indexes not among `known` their
+    // entries.
+    void fillNewIndexes(const std::vector<ObjectId> &known);
+
     // ---- objects (objects.cpp)
-    const Object *findObject(ObjectId id) const;
-    Object *findObject(ObjectId id);
+    const Object *findObject(ObjectId id) const { return store.find(id); }
     // The data object `id`: BRENVIK_METASCHEMAOBJECT for a schema object, BRENVIK_OBJECTNOTFOUND
-    // for an identifier that names nothing (also 0 and removed objects).
+    // for an identifier that names nothing (also 0 and removed objects), BRENVIK_DBNOTINIT when
+    // its record in the file is damaged.
     Outcome object(ObjectId id, const Object *&out) const;
-    Outcome object(ObjectId id, Object *&out);
+    // The same, made changeable in this (working) state.
+    Outcome changeObject(ObjectId id, Object *&out);
 
     // A new object of a class, every value null (reads give the attribute's default).
     // BRENVIK_NOSUCHCLASS for an identifier that is not a class.
@@ -145,8 +174,19 @@ public:
     // BRENVIK_SYSTEMERROR when writing fails.
     Outcome print(ObjectId id, FILE *file) const;
 
-    // Rebuilds derived data (class layouts, predecessors) after loading.
+    // Rebuilds derived data (class layouts, predecessors, index entries) after loading a state
+    // of the whole-file format, which keeps no predecessors.
     void rebuildDerived();
+
+private:
+    // Adds the object's entries to every index covering its class (but those keyed by `except`).
+    void indexObject(const Object &o, ObjectId except = 0);
+    void unindexObject(const Object &o);
+    void fillIndex(const IndexDef &index);
 };
+
+// The value an object reads for the attribute in a slot of its class: its own, else the
+// attribute's default, else the type's zero value.
+const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a);
 
 }  // namespace bv

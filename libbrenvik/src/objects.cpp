@@ -24,11 +24,6 @@ Outcome valueSlot(const Schema &schema, ObjectId cls, ObjectId attr, const Attri
     return success();
 }
 
-void eraseSorted(std::vector<ObjectId> &v, ObjectId id) {
-    auto it = std::lower_bound(v.begin(), v.end(), id);
-    if (it != v.end() && *it == id) v.erase(it);
-}
-
 void erasePair(std::vector<std::pair<ObjectId, ObjectId>> &v, ObjectId rel, ObjectId pred) {
     auto it = std::find(v.begin(), v.end(), std::make_pair(rel, pred));
     if (it != v.end()) v.erase(it);
@@ -44,7 +39,7 @@ IdKind Database::kindOf(ObjectId id) const {
     case SchemaKind::Index: return IdKind::Index;
     case SchemaKind::None: break;
     }
-    return objects.count(id) ? IdKind::Object : IdKind::None;
+    return store.find(id) ? IdKind::Object : IdKind::None;
 }
 
 Outcome Database::allocateId(ObjectId &out) {
@@ -54,28 +49,31 @@ Outcome Database::allocateId(ObjectId &out) {
     return success();
 }
 
-const Object *Database::findObject(ObjectId id) const {
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : &it->second;
+void Database::beginChanges(uint64_t stamp) {
+    store.beginChanges(stamp);
+    schemaChanged = false;
 }
 
-Object *Database::findObject(ObjectId id) {
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : &it->second;
-}
+namespace {
 
-Outcome Database::object(ObjectId id, const Object *&out) const {
-    out = findObject(id);
-    if (out) return success();
+Outcome missing(const Schema &schema, ObjectId id) {
     if (schema.kindOf(id) != SchemaKind::None)
         return failure(Status::METASCHEMAOBJECT, "identifier " + idText(id) + " names a schema object");
     return failure(Status::OBJECTNOTFOUND, "no object with identifier " + idText(id));
 }
 
-Outcome Database::object(ObjectId id, Object *&out) {
-    const Object *c = nullptr;
-    BV_TRY(static_cast<const Database *>(this)->object(id, c));
-    out = const_cast<Object *>(c);
+}  // namespace
+
+Outcome Database::object(ObjectId id, const Object *&out) const {
+    BV_TRY(store.lookup(id, out));
+    return out ? success() : missing(schema, id);
+}
+
+Outcome Database::changeObject(ObjectId id, Object *&out) {
+    bool entered = false;
+    BV_TRY(store.modify(id, out, entered));
+    if (!out) return missing(schema, id);
+    if (entered) indexObject(*out);
     return success();
 }
 
@@ -88,8 +86,6 @@ Outcome Database::createObjects(ObjectId cls, uint32_t count, ObjectId &first) {
         return failure(Status::INVALNB, "objects are made 1 to 1000000 at a time, not " + std::to_string(count));
     if (nextId == 0 || static_cast<uint64_t>(nextId) + count - 1 > kMaxObjectId)
         return failure(Status::EXCEEDSLIMIT, "the database has used up its identifiers");
-    std::vector<ObjectId> &extent = extents[cls];
-    extent.reserve(extent.size() + count);
     first = nextId;
     for (uint32_t i = 0; i < count; ++i) {
         Object o;
@@ -97,30 +93,38 @@ Outcome Database::createObjects(ObjectId cls, uint32_t count, ObjectId &first) {
         o.cls = cls;
         o.values.resize(c->attributes.size());
         o.successors.resize(c->relationships.size());
-        extent.push_back(o.id);
-        objects.emplace(o.id, std::move(o));
+        indexObject(*store.insert(std::move(o)));
     }
     return success();
 }
 
 Outcome Database::removeObject(ObjectId id) {
-    Object *o = nullptr;
+    const Object *o = nullptr;
     BV_TRY(object(id, o));
+    // Copies: changing the others may change this one's lists (a link to itself).
+    const ObjectId cls = o->cls;
+    const auto predecessors = o->predecessors;
+    const auto successors = o->successors;
+    unindexObject(*o);
     // Leave the successor lists of its predecessors.
-    for (const auto &pr : o->predecessors) {
-        Object *p = findObject(pr.second);
-        if (!p) continue;
+    for (const auto &pr : predecessors) {
+        if (pr.second == id) continue;
+        Object *p = nullptr;
+        if (!changeObject(pr.second, p).ok()) continue;
         const ClassDef *pc = schema.findClass(p->cls);
-        std::vector<ObjectId> &list = p->successors[pc->relationshipSlot.at(pr.first)];
+        auto slot = pc->relationshipSlot.find(pr.first);
+        if (slot == pc->relationshipSlot.end()) continue;
+        std::vector<ObjectId> &list = p->successors[slot->second];
         list.erase(std::remove(list.begin(), list.end(), id), list.end());
     }
     // Its successors lose it as predecessor.
-    const ClassDef *c = schema.findClass(o->cls);
-    for (size_t slot = 0; slot < o->successors.size(); ++slot)
-        for (ObjectId s : o->successors[slot])
-            if (Object *so = findObject(s)) erasePair(so->predecessors, c->relationships[slot], id);
-    eraseSorted(extents[o->cls], id);
-    objects.erase(id);
+    const ClassDef *c = schema.findClass(cls);
+    for (size_t slot = 0; slot < successors.size(); ++slot)
+        for (ObjectId s : successors[slot]) {
+            Object *so = nullptr;
+            if (s != id && changeObject(s, so).ok()) erasePair(so->predecessors, c->relationships[slot], id);
+        }
+    store.remove(id, cls);
     return success();
 }
 
@@ -166,53 +170,64 @@ Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId
     return schema.classAttribute(o->cls, name, attr);
 }
 
+const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a) {
+    const Value &v = o.values[slot];
+    if (!v.isNull()) return v;
+    if (!a.defaultValue.isNull()) return a.defaultValue;
+    // The type's zero value, made once per type and kept (map nodes do not move).
+    static std::map<int32_t, Value> zeros;
+    auto z = zeros.find(a.type);
+    if (z == zeros.end()) z = zeros.emplace(a.type, Value::zeroOf(a.type)).first;
+    return z->second;
+}
+
 Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const {
     const Object *o = nullptr;
     BV_TRY(object(id, o));
     const AttributeDef *a = nullptr;
     uint32_t slot = 0;
     BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
-    const Value &v = o->values[slot];
-    if (!v.isNull()) {
-        out = &v;
-        if (isDefault) *isDefault = false;
-        return success();
-    }
-    if (a->defaultValue.isNull()) {
-        // The type's zero value, made once per type and kept (map nodes do not move).
-        static std::map<int32_t, Value> zeros;
-        auto z = zeros.find(a->type);
-        if (z == zeros.end()) z = zeros.emplace(a->type, Value::zeroOf(a->type)).first;
-        out = &z->second;
-    } else {
-        out = &a->defaultValue;
-    }
-    if (isDefault) *isDefault = true;
+    out = &effectiveValue(*o, slot, *a);
+    if (isDefault) *isDefault = o->values[slot].isNull();
     return success();
 }
 
 Outcome Database::setValue(ObjectId id, ObjectId attr, Value value) {
-    Object *o = nullptr;
-    BV_TRY(object(id, o));
+    const Object *current = nullptr;
+    BV_TRY(object(id, current));
     const AttributeDef *a = nullptr;
     uint32_t slot = 0;
-    BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
+    BV_TRY(valueSlot(schema, current->cls, attr, a, slot));
     if (value.type() != a->type) {
         Value converted;
         BV_TRY(convertValue(value, a->type, converted));
         value = std::move(converted);
     }
+    // A copy made for the change leaves the old value out (it is replaced); `current` still
+    // holds it, for the index entries it is the key of.
+    const ClassDef *c = schema.findClass(current->cls);
+    for (const IndexKey &k : c->indexKeys)
+        if (k.attribute == attr) store.removeIndexEntry(k.index, effectiveValue(*current, slot, *a), id);
+    Object *o = nullptr;
+    bool entered = false;
+    BV_TRY(store.modify(id, o, entered, static_cast<int>(slot)));
+    if (entered) indexObject(*o, attr);
     o->values[slot] = std::move(value);
+    for (const IndexKey &k : c->indexKeys)
+        if (k.attribute == attr) store.addIndexEntry(k.index, effectiveValue(*o, slot, *a), id);
     return success();
 }
 
+// Only list types are spliced, and no index keeps entries keyed by a list.
 Outcome Database::spliceValue(ObjectId id, ObjectId attr, size_t first, const Value &elements,
                               bool insert) {
-    Object *o = nullptr;
-    BV_TRY(object(id, o));
+    const Object *current = nullptr;
+    BV_TRY(object(id, current));
     const AttributeDef *a = nullptr;
     uint32_t slot = 0;
-    BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
+    BV_TRY(valueSlot(schema, current->cls, attr, a, slot));
+    Object *o = nullptr;
+    BV_TRY(changeObject(id, o));
     // Numbers and bytes go into the held list in place: a failing splice leaves it whole. Texts,
     // whose copying can fail half-way, and the default list when none is held go into a copy
     // that replaces it.
@@ -235,20 +250,15 @@ Outcome Database::objectRelationship(ObjectId id, const std::string &name, Objec
 
 namespace {
 
-struct LinkSide {
-    Object *object;
-    std::vector<ObjectId> *list;
-};
-
-Outcome linkSide(Database &db, ObjectId obj, ObjectId rel, LinkSide &out) {
-    BV_TRY(db.object(obj, out.object));
-    const RelationshipDef *r = db.schema.findRelationship(rel);
+// The slot of relationship rel in object o's class: BRENVIK_NOSUCHREL, BRENVIK_NOSUCHCLASSREL.
+Outcome relationshipSlot(const Schema &schema, const Object &o, ObjectId rel, uint32_t &slot) {
+    const RelationshipDef *r = schema.findRelationship(rel);
     if (!r) return failure(Status::NOSUCHREL, "no relationship with identifier " + std::to_string(rel));
-    const ClassDef *c = db.schema.findClass(out.object->cls);
-    auto slot = c->relationshipSlot.find(rel);
-    if (slot == c->relationshipSlot.end())
+    const ClassDef *c = schema.findClass(o.cls);
+    auto found = c->relationshipSlot.find(rel);
+    if (found == c->relationshipSlot.end())
         return failure(Status::NOSUCHCLASSREL, "class " + c->name + " has no relationship " + r->name);
-    out.list = &out.object->successors[slot->second];
+    slot = found->second;
     return success();
 }
 
@@ -258,78 +268,95 @@ bool contains(const std::vector<ObjectId> &v, ObjectId id) {
 
 }  // namespace
 
+// Every check reads; only a link that will be made changes (and so copies) the two objects.
 Outcome Database::addSuccessor(ObjectId obj, ObjectId rel, ObjectId succ, int32_t position,
                                ObjectId reference) {
-    LinkSide from{};
-    BV_TRY(linkSide(*this, obj, rel, from));
+    const Object *from = nullptr;
+    BV_TRY(object(obj, from));
+    uint32_t fromSlot = 0;
+    BV_TRY(relationshipSlot(schema, *from, rel, fromSlot));
     const RelationshipDef *r = schema.findRelationship(rel);
-    Object *to = nullptr;
+    const Object *to = nullptr;
     BV_TRY(object(succ, to));
     if (!schema.isSubclassOf(to->cls, r->destination))
         return failure(Status::INVALDESTINATION, "object " + idText(succ) + " is not an instance of " +
                                                      schema.findClass(r->destination)->name);
-    if (contains(*from.list, succ))
+    const std::vector<ObjectId> &list = from->successors[fromSlot];
+    if (contains(list, succ))
         return failure(Status::ALREADYSUCC, "object " + idText(succ) + " already is a successor over " + r->name);
-    if (r->cardinality == Cardinality::One && !from.list->empty())
+    if (r->cardinality == Cardinality::One && !list.empty())
         return failure(Status::INVALSUCCSNB, "relationship " + r->name + " takes one successor");
     size_t at = 0;
     switch (position) {
     case BV_FIRST: at = 0; break;
-    case BV_APPEND: at = from.list->size(); break;
+    case BV_APPEND: at = list.size(); break;
     case BV_AFTER: {
-        auto it = std::find(from.list->begin(), from.list->end(), reference);
-        if (it == from.list->end())
+        auto it = std::find(list.begin(), list.end(), reference);
+        if (it == list.end())
             return failure(Status::NOSUCHSUCC, "object " + idText(reference) + " is no successor over " + r->name);
-        at = static_cast<size_t>(it - from.list->begin()) + 1;
+        at = static_cast<size_t>(it - list.begin()) + 1;
         break;
     }
     default:
         return failure(Status::INVALARG, "a successor position is 1 (first), 2 (after) or 3 (append), not " +
                                              std::to_string(position));
     }
-    LinkSide back{};
     const RelationshipDef *inv = r->inverse ? schema.findRelationship(r->inverse) : nullptr;
+    uint32_t backSlot = 0;
+    bool linkBack = false;
     if (inv) {
-        BV_TRY(linkSide(*this, succ, inv->id, back));
-        bool already = contains(*back.list, obj);
-        if (!already && inv->cardinality == Cardinality::One && !back.list->empty())
+        BV_TRY(relationshipSlot(schema, *to, inv->id, backSlot));
+        const std::vector<ObjectId> &back = to->successors[backSlot];
+        const bool already = contains(back, obj);
+        if (!already && inv->cardinality == Cardinality::One && !back.empty())
             return failure(Status::INVALSUCCSNB, "relationship " + inv->name + " takes one successor");
+        linkBack = !already && !(inv->id == rel && obj == succ);
     }
-    from.list->insert(from.list->begin() + static_cast<std::ptrdiff_t>(at), succ);
-    to->predecessors.emplace_back(rel, obj);
-    if (inv && !(inv->id == rel && obj == succ) && !contains(*back.list, obj)) {
-        back.list->push_back(obj);
-        from.object->predecessors.emplace_back(inv->id, succ);
+    Object *f = nullptr, *t = nullptr;
+    BV_TRY(changeObject(obj, f));
+    BV_TRY(changeObject(succ, t));  // f itself when obj is succ
+    f->successors[fromSlot].insert(f->successors[fromSlot].begin() + static_cast<std::ptrdiff_t>(at), succ);
+    t->predecessors.emplace_back(rel, obj);
+    if (linkBack) {
+        t->successors[backSlot].push_back(obj);
+        f->predecessors.emplace_back(inv->id, succ);
     }
     return success();
 }
 
 Outcome Database::removeSuccessor(ObjectId obj, ObjectId rel, ObjectId succ) {
-    LinkSide from{};
-    BV_TRY(linkSide(*this, obj, rel, from));
-    auto it = std::find(from.list->begin(), from.list->end(), succ);
-    if (it == from.list->end())
+    const Object *from = nullptr;
+    BV_TRY(object(obj, from));
+    uint32_t slot = 0;
+    BV_TRY(relationshipSlot(schema, *from, rel, slot));
+    if (!contains(from->successors[slot], succ))
         return failure(Status::NOSUCHSUCC, "object " + idText(succ) + " is no successor of " + idText(obj));
-    from.list->erase(it);
-    if (Object *to = findObject(succ)) erasePair(to->predecessors, rel, obj);
+    Object *f = nullptr;
+    BV_TRY(changeObject(obj, f));
+    std::vector<ObjectId> &list = f->successors[slot];
+    list.erase(std::find(list.begin(), list.end(), succ));
+    Object *t = nullptr;
+    if (!changeObject(succ, t).ok()) return success();
+    erasePair(t->predecessors, rel, obj);
     const RelationshipDef *r = schema.findRelationship(rel);
-    if (r->inverse) {
-        LinkSide back{};
-        if (linkSide(*this, succ, r->inverse, back).ok()) {
-            auto bit = std::find(back.list->begin(), back.list->end(), obj);
-            if (bit != back.list->end()) {
-                back.list->erase(bit);
-                erasePair(from.object->predecessors, r->inverse, succ);
-            }
+    uint32_t backSlot = 0;
+    if (r->inverse && relationshipSlot(schema, *t, r->inverse, backSlot).ok()) {
+        std::vector<ObjectId> &back = t->successors[backSlot];
+        auto bit = std::find(back.begin(), back.end(), obj);
+        if (bit != back.end()) {
+            back.erase(bit);
+            erasePair(f->predecessors, r->inverse, succ);
         }
     }
     return success();
 }
 
 Outcome Database::successors(ObjectId obj, ObjectId rel, const std::vector<ObjectId> *&out) const {
-    LinkSide side{};
-    BV_TRY(linkSide(const_cast<Database &>(*this), obj, rel, side));
-    out = side.list;
+    const Object *o = nullptr;
+    BV_TRY(object(obj, o));
+    uint32_t slot = 0;
+    BV_TRY(relationshipSlot(schema, *o, rel, slot));
+    out = &o->successors[slot];
     return success();
 }
 
@@ -351,10 +378,7 @@ Outcome Database::instances(ObjectId cls, bool withSubclasses, std::vector<Objec
     BV_TRY(schema.classById(cls, c));
     std::vector<ObjectId> found;
     std::vector<ObjectId> classes = withSubclasses ? schema.classAndSubclasses(cls) : std::vector<ObjectId>{cls};
-    for (ObjectId k : classes) {
-        auto it = extents.find(k);
-        if (it != extents.end()) found.insert(found.end(), it->second.begin(), it->second.end());
-    }
+    for (ObjectId k : classes) BV_TRY(store.appendInstances(k, found));
     if (classes.size() > 1) std::sort(found.begin(), found.end());
     out = std::move(found);
     return success();
@@ -418,22 +442,7 @@ Outcome Database::print(ObjectId id, FILE *file) const {
 
 void Database::rebuildDerived() {
     schema.rebuild();
-    extents.clear();
-    std::vector<ObjectId> ids;
-    ids.reserve(objects.size());
-    for (auto &entry : objects) {
-        entry.second.predecessors.clear();
-        ids.push_back(entry.first);
-    }
-    std::sort(ids.begin(), ids.end());
-    for (ObjectId id : ids) {
-        Object &o = objects[id];
-        extents[o.cls].push_back(id);
-        const ClassDef *c = schema.findClass(o.cls);
-        for (size_t slot = 0; slot < o.successors.size(); ++slot)
-            for (ObjectId s : o.successors[slot])
-                if (Object *so = findObject(s)) so->predecessors.emplace_back(c->relationships[slot], id);
-    }
+    for (const auto &entry : schema.indexes) fillIndex(entry.second);
 }
 
 }  // namespace bv

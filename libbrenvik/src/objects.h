@@ -8,7 +8,8 @@
 //   destination class, appears at most once in that list, and a relationship of cardinality One
 //   has at most one successor;
 // - predecessors is the exact reverse of every successor list in the database: (r, p) is in
-//   o.predecessors exactly when o is in p's successor list of r; it is derived, not stored;
+//   o.predecessors exactly when o is in p's successor list of r (stored with the object, so that
+//   reading one object needs no other);
 // - for a relationship r with inverse r', b is a successor of a over r exactly when a is a
 //   successor of b over r'.
 #pragma once
@@ -17,16 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "shared.h"
 #include "values.h"
 
 namespace bv {
 
-struct Object {
+struct Object : Counted {
     ObjectId id = 0;
     ObjectId cls = 0;
     std::vector<Value> values;                      // by attribute slot
     std::vector<std::vector<ObjectId>> successors;  // by relationship slot, in order
     std::vector<std::pair<ObjectId, ObjectId>> predecessors;  // (relationship, predecessor)
+    uint64_t stamp = 0;  // the transaction that last changed it (object_store.h)
 };
 
 // Positions of a new successor (the WhereCode of BvAddSuccessor).

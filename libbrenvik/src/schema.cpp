@@ -218,6 +218,33 @@ void Schema::rebuild() {
         for (uint32_t i = 0; i < c.relationships.size(); ++i) c.relationshipSlot[c.relationships[i]] = i;
     }
     for (auto &entry : classes) std::sort(entry.second.subclasses.begin(), entry.second.subclasses.end());
+    for (auto &entry : classes) {
+        ClassDef &c = entry.second;
+        c.indexKeys.clear();
+        for (const auto &ie : indexes) {
+            const IndexDef &index = ie.second;
+            if (!keepsEntries(index)) continue;
+            const ObjectId attr = index.criteria.front().attribute;
+            auto slot = c.attributeSlot.find(attr);
+            if (slot == c.attributeSlot.end()) continue;
+            for (ObjectId covered : index.classes) {
+                if (isSubclassOf(c.id, covered)) {
+                    c.indexKeys.push_back(IndexKey{index.id, attr, slot->second});
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool Schema::keepsEntries(const IndexDef &index) const {
+    if (index.criteria.empty()) return false;
+    const AttributeDef *a = findAttribute(index.criteria.front().attribute);
+    if (!a) return false;
+    switch (storageOf(a->type)) {
+    case Storage::Integer: case Storage::Real: case Storage::Text: case Storage::Time: return true;
+    default: return false;
+    }
 }
 
 // ---- definitions on the database
@@ -241,8 +268,7 @@ bool propertyNameFree(const Schema &s, ObjectId cls, const std::string &name) {
 
 Outcome checkNoInstances(const Database &db, ObjectId cls) {
     for (ObjectId id : db.schema.classAndSubclasses(cls)) {
-        auto it = db.extents.find(id);
-        if (it != db.extents.end() && !it->second.empty())
+        if (db.store.instanceCount(id) != 0)
             return failure(Status::CLASSWITHINSTANCES,
                            "class " + db.schema.findClass(cls)->name +
                                " (or a subclass) has instances; its properties are fixed");
@@ -267,6 +293,7 @@ Outcome Database::createClass(const std::string &name, ObjectId superclass, Obje
     c.superclass = superclass;
     schema.classes[id] = std::move(c);
     schema.rebuild();
+    schemaChanged = true;
     out = id;
     return success();
 }
@@ -297,6 +324,7 @@ Outcome Database::addAttribute(ObjectId cls, const std::string &name, int32_t ty
     schema.attributes[id] = std::move(a);
     schema.classes[cls].ownAttributes.push_back(id);
     schema.rebuild();
+    schemaChanged = true;
     out = id;
     return success();
 }
@@ -324,6 +352,7 @@ Outcome Database::addRelationship(ObjectId cls, const std::string &name, ObjectI
     schema.relationships[id] = std::move(r);
     schema.classes[cls].ownRelationships.push_back(id);
     schema.rebuild();
+    schemaChanged = true;
     out = id;
     return success();
 }
@@ -340,16 +369,21 @@ Outcome Database::setInverse(ObjectId rel, ObjectId inverse) {
     if (a->destination != b->owner || b->destination != a->owner)
         return failure(Status::INVALIREL, b->name + " cannot be the inverse of " + a->name +
                                               ": each must lead to the class that defines the other");
-    for (const auto &entry : objects) {
-        const ClassDef *c = schema.findClass(entry.second.cls);
-        for (ObjectId r : {rel, inverse}) {
-            auto slot = c->relationshipSlot.find(r);
-            if (slot != c->relationshipSlot.end() && !entry.second.successors[slot->second].empty())
+    for (const RelationshipDef *side : {a, b}) {
+        std::vector<ObjectId> owners;
+        BV_TRY(instances(side->owner, true, owners));
+        for (ObjectId id : owners) {
+            const Object *o = nullptr;
+            BV_TRY(object(id, o));
+            const ClassDef *c = schema.findClass(o->cls);
+            auto slot = c->relationshipSlot.find(side->id);
+            if (slot != c->relationshipSlot.end() && !o->successors[slot->second].empty())
                 return failure(Status::INVALIREL, "an inverse is set before any successor is added");
         }
     }
     a->inverse = inverse;
     b->inverse = rel;
+    schemaChanged = true;
     return success();
 }
 
@@ -383,6 +417,9 @@ Outcome Database::createIndex(const std::string &name, const std::vector<ObjectI
     i.classes = classes;
     i.criteria = std::move(defs);
     schema.indexes[id] = std::move(i);
+    schema.rebuild();
+    schemaChanged = true;
+    fillIndex(schema.indexes[id]);
     out = id;
     return success();
 }
@@ -396,10 +433,7 @@ uint32_t Database::indexEntryCount(const IndexDef &index) const {
     std::sort(covered.begin(), covered.end());
     covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
     size_t n = 0;
-    for (ObjectId cls : covered) {
-        auto it = extents.find(cls);
-        if (it != extents.end()) n += it->second.size();
-    }
+    for (ObjectId cls : covered) n += store.instanceCount(cls);
     return static_cast<uint32_t>(n);
 }
 

@@ -31,6 +31,13 @@ namespace bv {
 
 enum class Cardinality : int32_t { One = 1, Many = 2 };
 
+// An index that covers a class, with where the class holds the index's key.
+struct IndexKey {
+    ObjectId index = 0;
+    ObjectId attribute = 0;  // the index's first criterion
+    uint32_t slot = 0;
+};
+
 struct ClassDef {
     ObjectId id = 0;
     std::string name;
@@ -44,6 +51,9 @@ struct ClassDef {
     std::unordered_map<ObjectId, uint32_t> attributeSlot;
     std::unordered_map<ObjectId, uint32_t> relationshipSlot;
     std::vector<ObjectId> subclasses;         // direct subclasses, in id order
+    // The indexes that keep entries (Schema::keepsEntries) and cover this class (one of their
+    // classes is it or a superclass), in id order.
+    std::vector<IndexKey> indexKeys;
 };
 
 struct AttributeDef {
@@ -120,6 +130,10 @@ public:
     // The relationships of any class whose destination is `cls` or one of its superclasses, in
     // id order: the relationships over which an instance of `cls` can be a successor.
     std::vector<ObjectId> inverseRelationshipsOf(ObjectId cls) const;
+
+    // Whether an index keeps entries that queries can read: its first criterion's attribute has
+    // integer, real, text or time storage (whose values are totally ordered by keyOrder).
+    bool keepsEntries(const IndexDef &index) const;
 
     // Rebuilds the derived fields of every class (after loading or a definition).
     void rebuild();

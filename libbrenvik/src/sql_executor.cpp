@@ -809,7 +809,6 @@ bool runCreateClass(Connection &c, const CreateClass &cc, ExecResult &out, SqlEr
     ObjectId clsId = 0;
     auto refuse = [&](const Outcome &o, Location at) {
         db->schema = before;
-        if (clsId) db->extents.erase(clsId);
         return failAt(error, o, at);
     };
     Outcome o = db->createClass(cc.name.text, super ? super->id : 0, clsId);

@@ -1,6 +1,6 @@
 // Transactions and version access. A read-write transaction holds the write lock for its whole
-// life, so the committed image it started from (the connection's cache, read after taking the
-// lock) is still the file's state when it commits.
+// life, so the committed state it started from (the connection's file view, brought up to date
+// after taking the lock) is still the file's state when it commits.
 #include "transactions.h"
 
 #include <algorithm>
@@ -17,15 +17,10 @@ Outcome checkConnected(const Connection &c) {
     return success();
 }
 
-// Brings the cached committed image up to the file's state.
-Outcome refreshCache(Connection &c) {
-    uint64_t nonce = 0, generation = 0;
-    BV_TRY(readStamp(c.paths.file, nonce, generation));
-    if (c.cache.database && c.cache.nonce == nonce && c.cache.generation == generation) return success();
-    Image image;
-    BV_TRY(readImage(c.paths.file, image));
-    c.cache = std::move(image);
-    return success();
+// Marks the changes of each transaction apart (object_store.h).
+uint64_t nextStamp() {
+    static uint64_t stamp = 0;
+    return ++stamp;
 }
 
 // The highest identifier this process has handed out per database file: an aborted transaction
@@ -61,18 +56,19 @@ Outcome startTransaction(Connection &c, int32_t number) {
     if (c.access.kind == AccessKind::Version) return failure(Status::VERSIONMODE, "version access is open; end it first");
     bool writable = c.options.dataAccessMode != kDataReadOnly;
     if (writable) BV_TRY(c.access.lock.acquire(c.paths.lock, c.options.lockWaitMilliseconds));
-    Outcome loaded = refreshCache(c);
+    Outcome loaded = c.file->refresh();
     if (!loaded.ok()) {
         c.access.lock.release();
         return loaded;
     }
     AccessState &a = c.access;
     if (writable) {
-        a.working = std::make_shared<Database>(*c.cache.database);
+        a.working = std::make_shared<Database>(*c.file->state());
+        a.working->beginChanges(nextStamp());
         a.working->nextId = std::max(a.working->nextId, handedOutIds()[c.paths.file]);
         a.firstNewId = a.working->nextId;
     } else {
-        a.snapshot = c.cache.database;
+        a.snapshot = c.file->state();
     }
     a.kind = AccessKind::Transaction;
     a.writable = writable;
@@ -93,18 +89,9 @@ Outcome commitTransaction(Connection &c, const char *prefix, const char **versio
         if (versionName) *versionName = nullptr;
         return success();
     }
-    Image next;
-    next.nonce = c.cache.nonce;
-    next.generation = c.cache.generation + 1;
-    next.database = c.access.working;
-    next.versions = c.cache.versions;
     std::string name;
-    if (prefix) {
-        name = std::string(prefix) + "_" + std::to_string(next.generation);
-        next.versions.push_back(NamedVersion{name, encodeDatabase(*c.access.working)});
-    }
-    BV_TRY(writeImage(c.paths, next));
-    c.cache = std::move(next);
+    if (prefix) name = std::string(prefix) + "_" + std::to_string(c.file->commitCount() + 1);
+    BV_TRY(c.file->commit(c.access.working, prefix ? &name : nullptr));
     resetAccess(c);
     if (prefix) c.versionName = name;
     if (versionName) *versionName = prefix ? c.versionName.c_str() : nullptr;
@@ -121,19 +108,9 @@ Outcome startVersionAccess(Connection &c, const char *versionName) {
     BV_TRY(checkConnected(c));
     if (c.access.kind == AccessKind::Version) return failure(Status::NESTEDVERSION, "version access is open already");
     if (c.access.kind == AccessKind::Transaction) return failure(Status::TRANSOPENED, "a transaction is open; end it first");
-    BV_TRY(refreshCache(c));
-    std::shared_ptr<const Database> view;
-    if (!versionName) {
-        view = c.cache.database;
-    } else {
-        for (const NamedVersion &v : c.cache.versions) {
-            if (v.name != versionName) continue;
-            auto db = std::make_shared<Database>();
-            BV_TRY(decodeDatabase(v.encoded, *db));
-            view = std::move(db);
-        }
-        if (!view) return failure(Status::NOSUCHVERSION, std::string("no version named ") + versionName);
-    }
+    BV_TRY(c.file->refresh());
+    std::shared_ptr<const Database> view = c.file->state();
+    if (versionName) BV_TRY(c.file->openVersion(versionName, view));
     c.access.kind = AccessKind::Version;
     c.access.writable = false;
     c.access.snapshot = std::move(view);
@@ -154,9 +131,8 @@ void dropAccess(Connection &c) {
 
 Outcome listVersions(Connection &c, std::vector<std::string> &out) {
     BV_TRY(checkConnected(c));
-    BV_TRY(refreshCache(c));
-    out.clear();
-    for (const NamedVersion &v : c.cache.versions) out.push_back(v.name);
+    BV_TRY(c.file->refresh());
+    out = c.file->versionNames();
     return success();
 }
 

@@ -7,8 +7,8 @@
 //   before it started, by any process. In the data access modes BV_DATA_MODIFICATION (0) and
 //   BV_DATA_DEFINITION (2) it is read-write: it holds the database's write lock (locking.h) from
 //   start to end, waiting for it at most the connection's lock wait time, and works on a private
-//   copy that commit writes to the file atomically (storage.h) and abort drops, restoring the
-//   state at its start exactly. In BV_DATA_READONLY (1) it takes no lock, reads the committed
+//   copy (made in O(1), object_store.h) that commit writes to the file atomically
+//   (database_file.h) and abort drops, restoring the state at its start exactly. In BV_DATA_READONLY (1) it takes no lock, reads the committed
 //   state and refuses writes (BRENVIK_OPDENIED). Identifiers that an aborted transaction handed
 //   out are not handed out again by later transactions of the same process.
 // - Version: reads the latest committed state (no name) or a named version and refuses writes
@@ -18,8 +18,8 @@
 // (BRENVIK_NESTEDVERSION) or a transaction (BRENVIK_TRANSOPENED).
 //
 // Named versions: a commit with a prefix keeps the state it commits under the name
-// "<prefix>_<generation>" (generation: the database's commit count after this commit), stored in
-// the database file. The prefix is a plain name of 1 to 32 letters, digits or underscores; a bad
+// "<prefix>_<generation>" (generation: the database's commit count after this commit), kept with
+// the database file (database_file.h). The prefix is a plain name of 1 to 32 letters, digits or underscores; a bad
 // prefix fails the commit with BRENVIK_INVALARG before anything is written and leaves the
 // transaction open.
 #pragma once
@@ -32,7 +32,6 @@
 #include "database.h"
 #include "locking.h"
 #include "status.h"
-#include "storage.h"
 
 namespace bv {
 

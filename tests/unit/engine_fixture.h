@@ -14,6 +14,7 @@
 
 #include "connections.h"
 #include "database.h"
+#include "database_file.h"
 #include "storage.h"
 #include "transactions.h"
 
@@ -28,6 +29,7 @@ protected:
     void TearDown() override {
         bv::freeAllConnections();
         bv::setCommitStepHook(nullptr);
+        bv::setCheckpointEveryCommit(false);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
     }

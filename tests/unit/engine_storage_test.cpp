@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "engine_fixture.h"
+#include "database_file.h"
 #include "selections.h"
 
 namespace {
@@ -147,32 +149,65 @@ TEST_F(StorageTest, DataFolderDefaults) {
     if (savedHome) setenv("HOME", home.c_str(), 1);
 }
 
+uint64_t u64At(const std::string &bytes, size_t at) {
+    uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+}
+
+// A file whose table holds Ann (age 30) and whose log then sets her age to 31 and adds Bob.
+struct TwoPartFile {
+    std::string bytes;
+    size_t tableEnd = 0, footer = 0;
+    bv::ObjectId ann = 0, bob = 0;
+};
+
 TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     bv::Connection &c = connect();
     makePersonClass(c);
+    TwoPartFile f;
+    bv::Value v;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).createObject(person_, f.ann).ok());
+    ASSERT_TRUE(bv::Value::integer(BV_INTEGER, 30, v).ok());
+    ASSERT_TRUE(write(c).setValue(f.ann, age_, v).ok());
+    bv::setCheckpointEveryCommit(true);
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    bv::setCheckpointEveryCommit(false);
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(bv::Value::integer(BV_INTEGER, 31, v).ok());
+    ASSERT_TRUE(write(c).setValue(f.ann, age_, v).ok());
+    ASSERT_TRUE(write(c).createObject(person_, f.bob).ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
     bv::freeAllConnections();
     const std::string path = dataPath("db.bvdb");
-    const std::string good = readFile(path);
-    ASSERT_GT(good.size(), 48u);
+    f.bytes = readFile(path);
+    f.tableEnd = static_cast<size_t>(u64At(f.bytes, 40));
+    f.footer = static_cast<size_t>(u64At(f.bytes, 48));
+    ASSERT_GT(f.bytes.size(), f.tableEnd) << "the second commit is in the log";
 
-    struct Case {
+    auto flipped = [&](size_t at) {
+        std::string b = f.bytes;
+        b[at] ^= 0x40;
+        return b;
+    };
+    std::string newer = f.bytes;
+    newer[8] = 99;
+    struct Refused {
         const char *what;
         std::string bytes;
         bv::Status status;
     };
-    std::string flipped = good;
-    flipped[good.size() - 3] ^= 0x40;
-    std::string newer = good;
-    newer[8] = 99;
-    std::vector<Case> cases = {
-        {"a payload byte flipped", flipped, bv::Status::DBNOTINIT},
-        {"cut short", good.substr(0, good.size() - 5), bv::Status::DBNOTINIT},
-        {"only the header", good.substr(0, 48), bv::Status::DBNOTINIT},
+    const std::vector<Refused> refused = {
+        {"a header byte flipped", flipped(20), bv::Status::DBNOTINIT},
+        {"a footer byte flipped", flipped(f.footer + 2), bv::Status::DBNOTINIT},
+        {"cut inside the table", f.bytes.substr(0, f.tableEnd - 3), bv::Status::DBNOTINIT},
+        {"only the header", f.bytes.substr(0, 64), bv::Status::DBNOTINIT},
         {"a text file", "hello, this is not a database\n", bv::Status::DBNOTINIT},
         {"empty", "", bv::Status::DBNOTINIT},
         {"a newer format", newer, bv::Status::INCOMPVERSION},
     };
-    for (const Case &k : cases) {
+    for (const Refused &k : refused) {
         writeFile(path, k.bytes);
         int32_t h = 0;
         ASSERT_TRUE(bv::allocateConnection(h).ok());
@@ -180,9 +215,49 @@ TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
         EXPECT_EQ(readFile(path), k.bytes) << k.what << ": the file must not be written";
         EXPECT_TRUE(bv::freeConnection(h).ok());
     }
-    writeFile(path, good);
-    bv::Connection &again = connect();
-    EXPECT_TRUE(bv::startTransaction(again, 0).ok());
+
+    // A torn last commit is ignored: the state before it reads, and the next commit cuts it off.
+    struct Torn {
+        const char *what;
+        std::string bytes;
+    };
+    const std::vector<Torn> torn = {
+        {"the last commit cut short", f.bytes.substr(0, f.bytes.size() - 5)},
+        {"a byte of the last commit flipped", flipped(f.bytes.size() - 12)},
+        {"garbage after the table", f.bytes.substr(0, f.tableEnd) + std::string(40, '\x5a')},
+    };
+    for (const Torn &k : torn) {
+        writeFile(path, k.bytes);
+        bv::Connection &r = connect();
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+        const bv::Value *age = nullptr;
+        ASSERT_TRUE(read(r).getValue(f.ann, age_, age, nullptr).ok()) << k.what;
+        EXPECT_EQ(age->asInteger(), 30) << k.what;
+        EXPECT_EQ(read(r).findObject(f.bob), nullptr) << k.what;
+        bv::ObjectId carl = 0;
+        ASSERT_TRUE(write(r).createObject(person_, carl).ok());
+        ASSERT_TRUE(bv::commitTransaction(r, nullptr, nullptr).ok()) << k.what;
+        bv::freeAllConnections();
+        bv::Connection &again = connect();
+        ASSERT_TRUE(bv::startTransaction(again, 0).ok());
+        EXPECT_NE(read(again).findObject(carl), nullptr) << k.what << ": the commit after the torn one reads back";
+        bv::freeAllConnections();
+    }
+
+    // Damage inside an object's block (the first, right after the header) is found when that
+    // object is read from the table.
+    std::string block = f.bytes.substr(0, f.tableEnd);
+    block[64 + 20] ^= 0x40;
+    writeFile(path, block);
+    bv::Connection &r = connect();
+    ASSERT_TRUE(bv::startTransaction(r, 0).ok());
+    const bv::Value *age = nullptr;
+    EXPECT_STATUS(read(r).getValue(f.ann, age_, age, nullptr), DBNOTINIT);
+    bv::freeAllConnections();
+
+    writeFile(path, f.bytes);
+    bv::Connection &good = connect();
+    EXPECT_TRUE(bv::startTransaction(good, 0).ok());
 }
 
 // A FIFO at the database's name would block open until a writer came; a link would be read
@@ -241,9 +316,12 @@ TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
     };
     const Place places[] = {
         {"the lock file", [] { return std::string("db.lock"); }, [&] { return bv::startTransaction(c, 0); }},
+        // A commit large enough to be made by a checkpoint, which writes the temporary file.
         {"a commit's temporary file", [] { return std::string("db.bvdb.tmp"); },
          [&] {
              BV_TRY(bv::startTransaction(c, 0));
+             bv::ObjectId first = 0;
+             BV_TRY(write(c).createObjects(person_, 20000, first));
              bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
              if (c.access.kind != bv::AccessKind::Transaction)
                  return bv::failure(bv::Status::FATAL, "the transaction did not stay open");
@@ -329,9 +407,17 @@ TEST_F(StorageTest, DecodingRejectsInconsistentDatabases) {
     EXPECT_STATUS(bv::decodeDatabase(bytes + "x", back), DBNOTINIT);
 }
 
-// A child process commits and is ended right after commit step k; the parent then finds the last
-// committed state (steps 1, 2) or the new one (steps 3, 4), readable either way.
-class CommitCrashTest : public EngineTest, public ::testing::WithParamInterface<int> {};
+// A child process commits and is ended right after step k of database_file.h; the parent then
+// finds the last committed state or the new one, as the step says, readable either way.
+enum class CommitKind { ThroughLogThenCheckpoint, ByCheckpoint };
+enum class After { Either, Old, New };
+struct CrashCase {
+    CommitKind kind;
+    int step;
+    After expected;
+};
+
+class CommitCrashTest : public EngineTest, public ::testing::WithParamInterface<CrashCase> {};
 
 int gCrashStep = 0;
 void crashAtStep(int step) {
@@ -339,21 +425,24 @@ void crashAtStep(int step) {
 }
 
 TEST_P(CommitCrashTest, CrashAfterStepLeavesACommittedState) {
-    const int step = GetParam();
+    const CrashCase k = GetParam();
     bv::Connection &c = connect();
     makePersonClass(c);
     bv::ObjectId before = 0;
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     ASSERT_TRUE(write(c).createObject(person_, before).ok());
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    // Enough new objects that their record passes the log's share of a small table.
+    const uint32_t made = k.kind == CommitKind::ByCheckpoint ? 20000 : 1;
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        gCrashStep = step;
+        gCrashStep = k.step;
         bv::setCommitStepHook(crashAtStep);
-        bv::ObjectId id = 0;
-        if (!bv::startTransaction(c, 0).ok() || !write(c).createObject(person_, id).ok()) _exit(1);
+        bv::setCheckpointEveryCommit(k.kind == CommitKind::ThroughLogThenCheckpoint);
+        bv::ObjectId first = 0;
+        if (!bv::startTransaction(c, 0).ok() || !write(c).createObjects(person_, made, first).ok()) _exit(1);
         bv::commitTransaction(c, nullptr, nullptr);
         _exit(2);  // not reached when the hook ends the process
     }
@@ -366,14 +455,38 @@ TEST_P(CommitCrashTest, CrashAfterStepLeavesACommittedState) {
     ASSERT_TRUE(bv::startTransaction(after, 0).ok()) << "the child's write lock must be gone";
     std::vector<bv::ObjectId> people;
     ASSERT_TRUE(read(after).instances(person_, false, people).ok());
-    EXPECT_EQ(people.size(), step >= 3 ? 2u : 1u);
+    ASSERT_FALSE(people.empty());
     EXPECT_EQ(people.front(), before);
-    // A later commit still works over whatever the crash left.
+    const bool isNew = people.size() == 1 + made, isOld = people.size() == 1;
+    EXPECT_TRUE(isNew || isOld) << people.size() << " people: a mixture";
+    if (k.expected == After::New) {
+        EXPECT_TRUE(isNew);
+    }
+    if (k.expected == After::Old) {
+        EXPECT_TRUE(isOld);
+    }
+    // A later commit still works over whatever the crash left, and reads back.
     bv::ObjectId more = 0;
     ASSERT_TRUE(write(after).createObject(person_, more).ok());
     ASSERT_TRUE(bv::commitTransaction(after, nullptr, nullptr).ok());
+    bv::Connection &last = connect();
+    ASSERT_TRUE(bv::startTransaction(last, 0).ok());
+    EXPECT_NE(read(last).findObject(more), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, CommitCrashTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, CommitCrashTest,
+    ::testing::Values(CrashCase{CommitKind::ThroughLogThenCheckpoint, 1, After::Either},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 2, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 3, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 4, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 5, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 6, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 7, After::New},
+                      CrashCase{CommitKind::ByCheckpoint, 3, After::Old},
+                      CrashCase{CommitKind::ByCheckpoint, 4, After::Old},
+                      CrashCase{CommitKind::ByCheckpoint, 5, After::Old},
+                      CrashCase{CommitKind::ByCheckpoint, 6, After::New},
+                      CrashCase{CommitKind::ByCheckpoint, 7, After::New}));
 
 }  // namespace

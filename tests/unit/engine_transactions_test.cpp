@@ -65,7 +65,7 @@ TEST_F(TransactionTest, AbortRestoresTheStartStateExactly) {
         ASSERT_TRUE(db.setValue(ann, name_, v).ok());
     }
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
-    const std::string committed = bv::encodeDatabase(*c.cache.database);
+    const std::string committed = bv::encodeDatabase(*c.file->state());
 
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     int32_t sel = 0;
@@ -87,7 +87,7 @@ TEST_F(TransactionTest, AbortRestoresTheStartStateExactly) {
         EXPECT_EQ(s->members, (std::vector<bv::ObjectId>{ann, carl}));
     }
     ASSERT_TRUE(bv::abortTransaction(c).ok());
-    EXPECT_EQ(bv::encodeDatabase(*c.cache.database), committed);
+    EXPECT_EQ(bv::encodeDatabase(*c.file->state()), committed);
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     // The committed state, except that identifiers the aborted transaction handed out stay used.
     EXPECT_EQ(bv::encodeDatabase(read(c)).substr(4), committed.substr(4)) << "a new transaction sees the committed state";

@@ -1,0 +1,434 @@
+// Byte encodings: checksums, values, the schema and objects.
+#include "codec.h"
+
+#include <algorithm>
+
+namespace bv {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file formats are written in the host's byte order");
+
+namespace {
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+uint64_t rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+uint64_t word(const uint8_t *p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+bool isZeroTime(const BvTimestamp &t) {
+    return !t.year && !t.month && !t.day && !t.hour && !t.minute && !t.second && !t.microseconds;
+}
+
+}  // namespace
+
+// Four independent lanes over 32-byte stripes, so that the multiplications overlap.
+uint64_t checksum(const void *bytes, size_t n, uint64_t seed) {
+    const uint8_t *p = static_cast<const uint8_t *>(bytes);
+    const uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xc2b2ae3d27d4eb4full;
+    uint64_t lane[4] = {seed + k1, seed ^ k2, rotl(seed, 17) + k2, mix(seed)};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) lane[l] = rotl(lane[l] ^ (word(p + i + 8 * l) * k2), 31) * k1;
+    uint64_t h = mix(n) ^ rotl(lane[0], 1) ^ rotl(lane[1], 7) ^ rotl(lane[2], 12) ^ rotl(lane[3], 18);
+    for (; i + 8 <= n; i += 8) h = rotl(h ^ (word(p + i) * k2), 27) * k1;
+    uint64_t tail = 0;
+    for (size_t j = 0; i + j < n; ++j) tail |= static_cast<uint64_t>(p[i + j]) << (8 * j);
+    return mix(h ^ (tail * k2) ^ seed);
+}
+
+// ---- values
+
+void Writer::time(const BvTimestamp &t) {
+    for (uint16_t f : {t.year, t.month, t.day, t.hour, t.minute, t.second}) u16(f);
+    u32(t.microseconds);
+}
+
+BvTimestamp Reader::time() {
+    BvTimestamp t{};
+    for (uint16_t *f : {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second}) *f = u16();
+    t.microseconds = u32();
+    return t;
+}
+
+template <class T, class Get>
+std::vector<T> Reader::list(uint32_t n, Get get) {
+    std::vector<T> v;
+    if (bad_) return v;
+    v.reserve(n);
+    for (uint32_t i = 0; i < n && !bad_; ++i) v.push_back(get());
+    return v;
+}
+
+void Writer::typedValue(const Value &v) {
+    if (v.isNull()) {
+        i32(BV_NULL);
+        return;
+    }
+    i32(v.type());
+    switch (v.storage()) {
+    case Storage::Integer: i64(v.asInteger()); break;
+    case Storage::Real: f64(v.asReal()); break;
+    case Storage::Text: str(v.asText()); break;
+    case Storage::Time: time(v.asTime()); break;
+    case Storage::Integers:
+        u32(static_cast<uint32_t>(v.asIntegers().size()));
+        for (int64_t e : v.asIntegers()) i64(e);
+        break;
+    case Storage::Reals:
+        u32(static_cast<uint32_t>(v.asReals().size()));
+        for (double e : v.asReals()) f64(e);
+        break;
+    case Storage::Texts:
+        u32(static_cast<uint32_t>(v.asTexts().size()));
+        for (const std::string &e : v.asTexts()) str(e);
+        break;
+    case Storage::Times:
+        u32(static_cast<uint32_t>(v.asTimes().size()));
+        for (const BvTimestamp &e : v.asTimes()) time(e);
+        break;
+    case Storage::Bytes:
+        u32(static_cast<uint32_t>(v.asBytes().size()));
+        bytes(v.asBytes().data(), v.asBytes().size());
+        break;
+    case Storage::None: break;
+    }
+}
+
+void Writer::value(const Value &v) {
+    if (v.isNull()) {
+        u8(0);
+        return;
+    }
+    u8(1);
+    switch (v.storage()) {
+    case Storage::Integer: zigzag(v.asInteger()); break;
+    case Storage::Real: f64(v.asReal()); break;
+    case Storage::Text:
+        varint(v.asText().size());
+        out += v.asText();
+        break;
+    case Storage::Time: time(v.asTime()); break;
+    case Storage::Integers:
+        varint(v.asIntegers().size());
+        for (int64_t e : v.asIntegers()) zigzag(e);
+        break;
+    case Storage::Reals:
+        varint(v.asReals().size());
+        bytes(v.asReals().data(), v.asReals().size() * sizeof(double));
+        break;
+    case Storage::Texts:
+        varint(v.asTexts().size());
+        for (const std::string &e : v.asTexts()) {
+            varint(e.size());
+            out += e;
+        }
+        break;
+    case Storage::Times:
+        varint(v.asTimes().size());
+        for (const BvTimestamp &e : v.asTimes()) time(e);
+        break;
+    case Storage::Bytes:
+        varint(v.asBytes().size());
+        bytes(v.asBytes().data(), v.asBytes().size());
+        break;
+    case Storage::None: break;
+    }
+}
+
+bool Reader::typedValue(Value &out) {
+    int32_t type = i32();
+    if (bad_) return false;
+    if (type == BV_NULL) {
+        out = Value();
+        return true;
+    }
+    Outcome made;
+    switch (storageOf(type)) {
+    case Storage::Integer: made = Value::integer(type, i64(), out); break;
+    case Storage::Real: made = Value::real(type, f64(), out); break;
+    case Storage::Text: made = Value::text(type, str(), out); break;
+    case Storage::Time: {
+        BvTimestamp t = time();
+        made = isZeroTime(t) ? (out = Value::zeroOf(type), success()) : Value::time(type, t, out);
+        break;
+    }
+    case Storage::Integers: made = Value::integers(type, list<int64_t>(count(8), [&] { return i64(); }), out); break;
+    case Storage::Reals: made = Value::reals(type, list<double>(count(8), [&] { return f64(); }), out); break;
+    case Storage::Texts: made = Value::texts(type, list<std::string>(count(4), [&] { return str(); }), out); break;
+    case Storage::Times: made = Value::times(type, list<BvTimestamp>(count(16), [&] { return time(); }), out); break;
+    case Storage::Bytes: {
+        uint32_t n = count();
+        if (bad_) return false;
+        std::vector<uint8_t> v(here(), here() + n);
+        pos_ += n;
+        made = Value::bytes(type, std::move(v), out);
+        break;
+    }
+    case Storage::None: return false;
+    }
+    return !bad_ && made.ok();
+}
+
+bool Reader::value(int32_t type, Value &out) {
+    uint8_t present = u8();
+    if (bad_ || present > 1) return false;
+    if (!present) {
+        out = Value();
+        return true;
+    }
+    Outcome made;
+    switch (storageOf(type)) {
+    case Storage::Integer: made = Value::integer(type, zigzag(), out); break;
+    case Storage::Real: made = Value::real(type, f64(), out); break;
+    case Storage::Text: made = Value::text(type, varstr(), out); break;
+    case Storage::Time: {
+        BvTimestamp t = time();
+        made = isZeroTime(t) ? (out = Value::zeroOf(type), success()) : Value::time(type, t, out);
+        break;
+    }
+    case Storage::Integers: made = Value::integers(type, list<int64_t>(varcount(), [&] { return zigzag(); }), out); break;
+    case Storage::Reals: {
+        uint32_t n = varcount(sizeof(double));
+        if (bad_) return false;
+        std::vector<double> v(n);
+        if (n) std::memcpy(v.data(), here(), n * sizeof(double));
+        pos_ += n * sizeof(double);
+        made = Value::reals(type, std::move(v), out);
+        break;
+    }
+    case Storage::Texts: made = Value::texts(type, list<std::string>(varcount(), [&] { return varstr(); }), out); break;
+    case Storage::Times: made = Value::times(type, list<BvTimestamp>(varcount(16), [&] { return time(); }), out); break;
+    case Storage::Bytes: {
+        uint32_t n = varcount();
+        if (bad_) return false;
+        std::vector<uint8_t> v(here(), here() + n);
+        pos_ += n;
+        made = Value::bytes(type, std::move(v), out);
+        break;
+    }
+    case Storage::None: return false;
+    }
+    return !bad_ && made.ok();
+}
+
+// ---- schema
+
+namespace {
+
+// The references of a schema: each to a definition of the right kind that exists.
+bool schemaConsistent(const Schema &s, ObjectId nextId) {
+    auto validId = [&](ObjectId id) { return id >= 1 && id < nextId; };
+    for (const auto &e : s.classes) {
+        const ClassDef &c = e.second;
+        if (!validId(c.id) || c.id != e.first) return false;
+        if (c.superclass && (c.superclass >= c.id || !s.classes.count(c.superclass))) return false;
+        for (ObjectId a : c.ownAttributes) {
+            auto it = s.attributes.find(a);
+            if (it == s.attributes.end() || it->second.owner != c.id) return false;
+        }
+        for (ObjectId r : c.ownRelationships) {
+            auto it = s.relationships.find(r);
+            if (it == s.relationships.end() || it->second.owner != c.id) return false;
+        }
+    }
+    for (const auto &e : s.attributes) {
+        const AttributeDef &a = e.second;
+        if (!validId(a.id) || a.id != e.first || !s.classes.count(a.owner) || !isStorableType(a.type)) return false;
+        if (!a.defaultValue.isNull() && a.defaultValue.type() != a.type) return false;
+        const auto &own = s.classes.at(a.owner).ownAttributes;
+        if (std::find(own.begin(), own.end(), a.id) == own.end()) return false;
+    }
+    for (const auto &e : s.relationships) {
+        const RelationshipDef &r = e.second;
+        if (!validId(r.id) || r.id != e.first || !s.classes.count(r.owner) || !s.classes.count(r.destination)) return false;
+        if (r.cardinality != Cardinality::One && r.cardinality != Cardinality::Many) return false;
+        if (r.inverse) {
+            auto inv = s.relationships.find(r.inverse);
+            if (inv == s.relationships.end() || inv->second.inverse != r.id || inv->second.owner != r.destination ||
+                inv->second.destination != r.owner)
+                return false;
+        }
+        const auto &own = s.classes.at(r.owner).ownRelationships;
+        if (std::find(own.begin(), own.end(), r.id) == own.end()) return false;
+    }
+    for (const auto &e : s.indexes) {
+        const IndexDef &i = e.second;
+        if (!validId(i.id) || i.id != e.first) return false;
+        if (i.classes.empty() || i.classes.size() > BV_MAX_INDEX_CLASSES) return false;
+        if (i.criteria.empty() || i.criteria.size() > BV_MAX_INDEX_CRITERIA) return false;
+        for (ObjectId c : i.classes)
+            if (!s.classes.count(c)) return false;
+        for (const IndexCriterionDef &k : i.criteria)
+            if (!s.attributes.count(k.attribute)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void writeSchema(Writer &w, const Schema &s) {
+    w.u32(static_cast<uint32_t>(s.classes.size()));
+    for (const auto &e : s.classes) {
+        w.u32(e.second.id);
+        w.str(e.second.name);
+        w.u32(e.second.superclass);
+        w.ids(e.second.ownAttributes);
+        w.ids(e.second.ownRelationships);
+    }
+    w.u32(static_cast<uint32_t>(s.attributes.size()));
+    for (const auto &e : s.attributes) {
+        const AttributeDef &a = e.second;
+        w.u32(a.id);
+        w.str(a.name);
+        w.u32(a.owner);
+        w.i32(a.type);
+        w.typedValue(a.defaultValue);
+        w.u8(a.entryPoint ? 1 : 0);
+        w.u32(a.size);
+    }
+    w.u32(static_cast<uint32_t>(s.relationships.size()));
+    for (const auto &e : s.relationships) {
+        const RelationshipDef &r = e.second;
+        w.u32(r.id);
+        w.str(r.name);
+        w.u32(r.owner);
+        w.u32(r.destination);
+        w.i32(static_cast<int32_t>(r.cardinality));
+        w.u32(r.inverse);
+    }
+    w.u32(static_cast<uint32_t>(s.indexes.size()));
+    for (const auto &e : s.indexes) {
+        const IndexDef &i = e.second;
+        w.u32(i.id);
+        w.str(i.name);
+        w.ids(i.classes);
+        w.u32(static_cast<uint32_t>(i.criteria.size()));
+        for (const IndexCriterionDef &k : i.criteria) {
+            w.u32(k.attribute);
+            w.i32(k.type);
+            w.i32(k.size);
+            w.i32(k.order);
+        }
+    }
+}
+
+bool readSchema(Reader &r, ObjectId nextId, Schema &out) {
+    Schema s;
+    for (uint32_t n = r.count(16); n-- && !r.bad();) {
+        ClassDef c;
+        c.id = r.u32();
+        c.name = r.str();
+        c.superclass = r.u32();
+        c.ownAttributes = r.ids();
+        c.ownRelationships = r.ids();
+        if (!s.classes.emplace(c.id, std::move(c)).second) r.fail();
+    }
+    for (uint32_t n = r.count(16); n-- && !r.bad();) {
+        AttributeDef a;
+        a.id = r.u32();
+        a.name = r.str();
+        a.owner = r.u32();
+        a.type = r.i32();
+        if (!r.typedValue(a.defaultValue)) r.fail();
+        a.entryPoint = r.u8() != 0;
+        a.size = r.u32();
+        if (!s.attributes.emplace(a.id, std::move(a)).second) r.fail();
+    }
+    for (uint32_t n = r.count(24); n-- && !r.bad();) {
+        RelationshipDef rel;
+        rel.id = r.u32();
+        rel.name = r.str();
+        rel.owner = r.u32();
+        rel.destination = r.u32();
+        rel.cardinality = static_cast<Cardinality>(r.i32());
+        rel.inverse = r.u32();
+        if (!s.relationships.emplace(rel.id, std::move(rel)).second) r.fail();
+    }
+    for (uint32_t n = r.count(16); n-- && !r.bad();) {
+        IndexDef i;
+        i.id = r.u32();
+        i.name = r.str();
+        i.classes = r.ids();
+        for (uint32_t k = r.count(16); k-- && !r.bad();) {
+            IndexCriterionDef c;
+            c.attribute = r.u32();
+            c.type = r.i32();
+            c.size = r.i32();
+            c.order = r.i32();
+            i.criteria.push_back(c);
+        }
+        if (!s.indexes.emplace(i.id, std::move(i)).second) r.fail();
+    }
+    if (r.bad() || !schemaConsistent(s, nextId)) return false;
+    s.rebuild();
+    out = std::move(s);
+    return true;
+}
+
+// ---- objects
+
+void writeObject(Writer &w, const Schema &, const Object &o) {
+    w.varint(o.cls);
+    w.varint(o.values.size());
+    for (const Value &v : o.values) w.value(v);
+    w.varint(o.successors.size());
+    for (const auto &list : o.successors) {
+        w.varint(list.size());
+        for (ObjectId id : list) w.varint(id);
+    }
+    w.varint(o.predecessors.size());
+    for (const auto &p : o.predecessors) {
+        w.varint(p.first);
+        w.varint(p.second);
+    }
+}
+
+bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out) {
+    auto validId = [&](uint64_t v) { return v >= 1 && v < nextId; };
+    Object o;
+    o.id = id;
+    uint64_t cls = r.varint();
+    const ClassDef *c = validId(cls) ? s.findClass(static_cast<ObjectId>(cls)) : nullptr;
+    if (!c || !validId(id) || s.kindOf(id) != SchemaKind::None) return false;
+    o.cls = c->id;
+    if (r.varint() != c->attributes.size()) return false;
+    o.values.resize(c->attributes.size());
+    for (size_t i = 0; i < o.values.size(); ++i)
+        if (!r.value(s.findAttribute(c->attributes[i])->type, o.values[i])) return false;
+    if (r.varint() != c->relationships.size()) return false;
+    o.successors.resize(c->relationships.size());
+    for (size_t i = 0; i < o.successors.size() && !r.bad(); ++i) {
+        std::vector<ObjectId> &list = o.successors[i];
+        list.resize(r.varcount());
+        for (ObjectId &succ : list) {
+            uint64_t v = r.varint();
+            if (!validId(v)) return false;
+            succ = static_cast<ObjectId>(v);
+        }
+        if (s.findRelationship(c->relationships[i])->cardinality == Cardinality::One && list.size() > 1) return false;
+        std::vector<ObjectId> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+    }
+    o.predecessors.resize(r.varcount(2));
+    for (auto &p : o.predecessors) {
+        uint64_t rel = r.varint(), pred = r.varint();
+        if (!validId(pred) || !validId(rel) || !s.findRelationship(static_cast<ObjectId>(rel))) return false;
+        p = {static_cast<ObjectId>(rel), static_cast<ObjectId>(pred)};
+    }
+    if (r.bad()) return false;
+    out = std::move(o);
+    return true;
+}
+
+}  // namespace bv

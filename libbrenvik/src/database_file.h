@@ -1,0 +1,98 @@
+// One database file as a connection sees it: the table (table_file.h), the commit log after it
+// (commit_log.h) and the committed state the two make; commits, checkpoints and named versions.
+//
+// A commit appends one record to the log (steps 1 and 2). When the log has grown past a quarter
+// of the table (and past kMinCheckpointLog), or the state has an index the table has no entries
+// of, a checkpoint follows and writes the whole state as a new table in a new file (steps 3 to 7);
+// a commit whose record alone would pass that share is made by the checkpoint instead of the log.
+//   1. append the record at the log's end (cutting off a torn tail first)
+//        -> a complete record counts once it is in the file; a torn one is ignored
+//   2. flush the file (fdatasync)
+//        -> the commit is durable: the commit point of a commit through the log
+//   3. write the new table to N.bvdb.tmp (created 0600, truncated)
+//        -> N.bvdb untouched; the temporary file is never read and the next checkpoint overwrites it
+//   4. flush N.bvdb.tmp and close it
+//        -> the same
+//   5. when a named version lives in N.bvdb, link N.bvdb to N.v<serial>.bvdb (its archive)
+//        -> N.bvdb still current, its versions readable under either name
+//   6. rename N.bvdb.tmp over N.bvdb
+//        -> the new file is current: the commit point of a commit by checkpoint. After a power
+//           loss the rename may be undone, leaving the old file, which holds the same state (or,
+//           for a commit by checkpoint, the state before it), never a mixture
+//   7. flush the data folder
+//        -> the rename is on disk
+// A failed checkpoint after a commit through the log leaves the commit standing; the next commit
+// tries again. Readers take no lock: a reader holds its file open (a checkpoint's rename leaves
+// it the old file, complete) and reads the log only up to the last whole record.
+//
+// A named version is the state after the commit that named it: (serial of the file, log offset of
+// the record's end). The checkpoint that replaces that file keeps the file as its archive (step
+// 5), where the version reads as before; archives are never written again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "commit_log.h"
+#include "database.h"
+#include "status.h"
+#include "storage.h"
+#include "table_file.h"
+
+namespace bv {
+
+// Checkpoint policy: the log must pass max(kMinCheckpointLog, table length / 4).
+constexpr uint64_t kMinCheckpointLog = 64 * 1024;
+// Test hook: checkpoint after every commit (true) or by the policy (false, the default).
+void setCheckpointEveryCommit(bool every);
+
+class DatabaseFile {
+public:
+    ~DatabaseFile();
+    DatabaseFile(const DatabaseFile &) = delete;
+    DatabaseFile &operator=(const DatabaseFile &) = delete;
+
+    // Opens the database file: BRENVIK_NOSUCHDB when it is missing, BRENVIK_DBNOTINIT when it is
+    // no database or damaged, BRENVIK_INCOMPVERSION for a newer format, BRENVIK_SYSTEMERROR.
+    static Outcome open(const DatabasePaths &paths, std::unique_ptr<DatabaseFile> &out);
+
+    // Catches up with the file: the commits that others appended since, or the file that a
+    // checkpoint put in its place. Costs what changed.
+    Outcome refresh();
+
+    const std::shared_ptr<const Database> &state() const { return state_; }
+    uint64_t commitCount() const { return log_.commitCount; }
+    std::vector<std::string> versionNames() const;
+
+    // Commits `working`, made from state() by a transaction that holds the write lock (and
+    // refreshed after taking it); with a version name, keeps the committed state under it. On
+    // failure the file and state() are as before.
+    Outcome commit(std::shared_ptr<Database> working, const std::string *versionName);
+
+    // The state a named version holds: BRENVIK_NOSUCHVERSION.
+    Outcome openVersion(const std::string &name, std::shared_ptr<const Database> &out) const;
+
+private:
+    DatabaseFile() = default;
+    Outcome load(int fd);
+    Outcome readTail();
+    Outcome appendRecord(const std::string &record);
+    Outcome checkpoint(const Database &state, const std::vector<NamedVersion> &versions, uint64_t commitCount);
+    bool needsCheckpoint(const Database &state) const;
+
+    DatabasePaths paths_;
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    FileHeader header_;
+    std::shared_ptr<const TableFile> table_;  // null for a file of format 1
+    LogPosition log_;
+    std::shared_ptr<const Database> state_;
+    std::vector<NamedVersion> versions_;
+    std::vector<LegacyVersion> legacyVersions_;  // those of a file of format 1
+};
+
+}  // namespace bv

@@ -1,0 +1,199 @@
+// The table of a database file: its state as of the file's last checkpoint, written once, never
+// changed, mapped into memory and read on demand, so that opening costs the header, the footer and
+// the schema, and a read costs what it reads.
+//
+// Layout (little-endian; offsets from the start of the file):
+//   header, 64 bytes:
+//      0 magic "BRVNKDB\x1a"      8 bytes
+//      8 format version (2)        u32
+//     12 flags (0)                 u32
+//     16 nonce                     u64  random, fixed when the database is made
+//     24 commit count              u64  commits that made the state the table holds
+//     32 serial                    u64  1 for a new database, +1 at every checkpoint
+//     40 table length              u64  the end of the footer; the commit log follows
+//     48 footer offset             u64
+//     56 checksum of bytes 0..55   u64
+//   blocks: the objects in identifier order, at most 64 a block: count u32, identifiers
+//     u32[count], record offsets u32[count] (from the block's start), the records (codec.h's
+//     object form), checksum u64 (seeded with the block's offset);
+//   pages, 4096 bytes each: entry count u32, the entries, checksum u64 in the last 8 bytes (of
+//     bytes 0..4087, seeded with the page's offset). Block pages hold block references (first
+//     identifier u32, object count u32, offset u64, length u32); identifier pages hold u32
+//     identifiers: a class's instances ascending, or an index's entries in key order;
+//   the schema block: the next identifier u32, the schema, the named versions (count u32; each a
+//     name, the serial u64 of the file that holds it, its log offset u64, its format u8);
+//   the footer: schema block offset, length and checksum (u64 each); object count u32; block
+//     count u32, block pages offset u64, block page count u32, each block page's first identifier
+//     u32; class extent count u32, each (class u32, count u32, pages offset u64); index count u32,
+//     each (index u32, entry count u32, pages offset u64); checksum u64 of the footer (seeded with
+//     the nonce).
+// Open checks the header, the footer and the schema block. A page or block is checked the first
+// time it is read; damage found there fails that read with BRENVIK_DBNOTINIT. Every offset and
+// count read from the file is checked against the mapped table before use.
+//
+// Decoded objects are kept (by identifier) for the life of the table and shared with the states
+// that read them; a table is read by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects.h"
+#include "schema.h"
+#include "shared.h"
+#include "status.h"
+
+namespace bv {
+
+constexpr uint32_t kTableFormat = 2;
+constexpr size_t kFileHeaderSize = 64;
+
+// A named version: the state after the commit that named it. It lives in the file with the given
+// serial (the current file, or an archive beside it) as that file's table and the log up to
+// `offset`; format 1 names a version inside an archived file of the older whole-file format.
+struct NamedVersion {
+    std::string name;
+    uint64_t serial = 0;
+    uint64_t offset = 0;
+    uint8_t format = kTableFormat;
+};
+
+struct FileHeader {
+    uint32_t format = 0;
+    uint64_t nonce = 0;
+    uint64_t commitCount = 0;
+    uint64_t serial = 0;
+    uint64_t tableLength = 0;
+    uint64_t footerOffset = 0;
+    uint64_t checksum = 0;
+};
+
+// What a table holds besides its objects.
+struct TableContents {
+    ObjectId nextId = 1;
+    Schema schema;
+    std::vector<NamedVersion> versions;
+};
+
+// Reads the format of a database file from its first bytes (n of them): BRENVIK_DBNOTINIT for a
+// file that is no database, BRENVIK_INCOMPVERSION for a newer format. For format 2 the whole
+// header is read and checked.
+Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out);
+
+class TableFile {
+public:
+    ~TableFile();
+    TableFile(const TableFile &) = delete;
+    TableFile &operator=(const TableFile &) = delete;
+
+    // Maps the table of an open database file of format 2 (fd stays the caller's) and reads its
+    // footer and schema block.
+    static Outcome open(int fd, uint64_t fileSize, const std::string &path, const FileHeader &header,
+                        std::shared_ptr<const TableFile> &out, TableContents &contents);
+
+    const FileHeader &header() const { return header_; }
+    ObjectId nextId() const { return nextId_; }
+
+    // The object `id` as the table holds it; null when the table has none.
+    Outcome object(ObjectId id, const Object *&out) const;
+    const Object *find(ObjectId id) const;  // null also when damaged
+    bool contains(ObjectId id) const;
+
+    uint32_t classCount(ObjectId cls) const;
+    // Appends the class's instances (of exactly that class), ascending.
+    Outcome appendExtent(ObjectId cls, std::vector<ObjectId> &out) const;
+
+    bool hasIndex(ObjectId index) const { return indexes_.count(index) != 0; }
+    uint32_t indexSize(ObjectId index) const;
+    // The identifier at a position of an index's key order.
+    Outcome indexEntry(ObjectId index, uint32_t position, ObjectId &id) const;
+
+    // Calls f(id, record bytes, length) for every object in identifier order (the records in the
+    // object form of codec.h), stopping at the first failure f gives.
+    template <class F>
+    Outcome forEachRecord(F &&f) const;
+
+private:
+    TableFile() = default;
+
+    struct IdArray {
+        uint32_t count = 0;
+        uint64_t offset = 0;
+        mutable std::vector<uint8_t> checked;  // by page
+    };
+    struct BlockRef {
+        ObjectId first = 0;
+        uint32_t count = 0;
+        uint64_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct CacheChunk;
+
+    Outcome readFooter(TableContents &contents);
+    Outcome checkPage(uint64_t offset, std::vector<uint8_t> &checked, size_t page) const;
+    Outcome blockRef(size_t index, BlockRef &out) const;
+    Outcome checkBlock(size_t index, const BlockRef &ref) const;
+    Outcome locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const;
+    Outcome idAt(const IdArray &array, uint32_t position, ObjectId &id) const;
+    Outcome decode(ObjectId id, const uint8_t *record, size_t length, Object &out) const;
+
+    std::string path_;
+    const uint8_t *map_ = nullptr;
+    size_t mapLength_ = 0;
+    FileHeader header_;
+    ObjectId nextId_ = 1;
+    Schema schema_;
+    uint32_t objectCount_ = 0;
+    uint32_t blockCount_ = 0;
+    uint64_t blockPages_ = 0;
+    std::vector<ObjectId> blockFence_;            // the first identifier of each block page
+    mutable std::vector<uint8_t> blockPageChecked_;
+    mutable std::vector<uint8_t> blockChecked_;
+    std::map<ObjectId, IdArray> extents_;
+    std::map<ObjectId, IdArray> indexes_;
+    mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
+};
+
+// Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
+// objects in identifier order, then each index's entries in key order, then finishes.
+class TableWriter {
+public:
+    TableWriter(int fd, const std::string &path, const FileHeader &header);
+    ~TableWriter();
+    // A record in codec.h's object form.
+    Outcome addObject(ObjectId id, ObjectId cls, const uint8_t *record, size_t length);
+    Outcome addIndex(ObjectId index, const std::vector<ObjectId> &entries);
+    // Writes the extents, the schema block, the footer and the header.
+    Outcome finish(const TableContents &contents);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ---- template definitions
+
+template <class F>
+Outcome TableFile::forEachRecord(F &&f) const {
+    for (size_t b = 0; b < blockCount_; ++b) {
+        BlockRef ref;
+        BV_TRY(blockRef(b, ref));
+        BV_TRY(checkBlock(b, ref));
+        const uint8_t *block = map_ + ref.offset;
+        for (uint32_t i = 0; i < ref.count; ++i) {
+            uint32_t id, start, end;
+            std::memcpy(&id, block + 4 + 4 * i, 4);
+            std::memcpy(&start, block + 4 + 4 * (ref.count + i), 4);
+            if (i + 1 < ref.count) std::memcpy(&end, block + 4 + 4 * (ref.count + i + 1), 4);
+            else end = ref.length - 8;
+            BV_TRY(f(id, block + start, static_cast<size_t>(end - start)));
+        }
+    }
+    return success();
+}
+
+}  // namespace bv
