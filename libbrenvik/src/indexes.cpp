@@ -18,7 +18,7 @@ namespace {
 const Value *keyOf(const Schema &schema, const Object &o, ObjectId index) {
     const ClassDef *c = schema.findClass(o.cls);
     if (!c) return nullptr;
-    for (const IndexKey &k : c->indexKeys)
+    for (const CoveringIndex &k : c->coveringIndexes)
         if (k.index == index) return &effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     return nullptr;
 }
@@ -94,13 +94,13 @@ bool Database::keepsEntries(const IndexDef &index) const { return schema.keepsEn
 
 void Database::indexObject(const Object &o, ObjectId except) {
     const ClassDef *c = schema.findClass(o.cls);
-    for (const IndexKey &k : c->indexKeys)
+    for (const CoveringIndex &k : c->coveringIndexes)
         if (k.attribute != except) store.addIndexEntry(k.index, effectiveValue(o, k.slot, *schema.findAttribute(k.attribute)), o.id);
 }
 
 void Database::unindexObject(const Object &o) {
     const ClassDef *c = schema.findClass(o.cls);
-    for (const IndexKey &k : c->indexKeys)
+    for (const CoveringIndex &k : c->coveringIndexes)
         store.removeIndexEntry(k.index, effectiveValue(o, k.slot, *schema.findAttribute(k.attribute)), o.id);
 }
 

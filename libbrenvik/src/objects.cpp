@@ -206,14 +206,14 @@ Outcome Database::setValue(ObjectId id, ObjectId attr, Value value) {
     // A copy made for the change leaves the old value out (it is replaced); `current` still
     // holds it, for the index entries it is the key of.
     const ClassDef *c = schema.findClass(current->cls);
-    for (const IndexKey &k : c->indexKeys)
+    for (const CoveringIndex &k : c->coveringIndexes)
         if (k.attribute == attr) store.removeIndexEntry(k.index, effectiveValue(*current, slot, *a), id);
     Object *o = nullptr;
     bool entered = false;
     BV_TRY(store.modify(id, o, entered, static_cast<int>(slot)));
     if (entered) indexObject(*o, attr);
     o->values[slot] = std::move(value);
-    for (const IndexKey &k : c->indexKeys)
+    for (const CoveringIndex &k : c->coveringIndexes)
         if (k.attribute == attr) store.addIndexEntry(k.index, effectiveValue(*o, slot, *a), id);
     return success();
 }

@@ -220,7 +220,7 @@ void Schema::rebuild() {
     for (auto &entry : classes) std::sort(entry.second.subclasses.begin(), entry.second.subclasses.end());
     for (auto &entry : classes) {
         ClassDef &c = entry.second;
-        c.indexKeys.clear();
+        c.coveringIndexes.clear();
         for (const auto &ie : indexes) {
             const IndexDef &index = ie.second;
             if (!keepsEntries(index)) continue;
@@ -229,7 +229,7 @@ void Schema::rebuild() {
             if (slot == c.attributeSlot.end()) continue;
             for (ObjectId covered : index.classes) {
                 if (isSubclassOf(c.id, covered)) {
-                    c.indexKeys.push_back(IndexKey{index.id, attr, slot->second});
+                    c.coveringIndexes.push_back(CoveringIndex{index.id, attr, slot->second});
                     break;
                 }
             }

@@ -32,7 +32,7 @@ namespace bv {
 enum class Cardinality : int32_t { One = 1, Many = 2 };
 
 // An index that covers a class, with where the class holds the index's key.
-struct IndexKey {
+struct CoveringIndex {
     ObjectId index = 0;
     ObjectId attribute = 0;  // the index's first criterion
     uint32_t slot = 0;
@@ -53,7 +53,7 @@ struct ClassDef {
     std::vector<ObjectId> subclasses;         // direct subclasses, in id order
     // The indexes that keep entries (Schema::keepsEntries) and cover this class (one of their
     // classes is it or a superclass), in id order.
-    std::vector<IndexKey> indexKeys;
+    std::vector<CoveringIndex> coveringIndexes;
 };
 
 struct AttributeDef {

@@ -451,6 +451,74 @@ bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlEr
     return true;
 }
 
+// A comparison of an attribute with a constant that an index covering the class answers.
+struct IndexedComparison {
+    const IndexDef *index = nullptr;
+    KeyComparison op = KeyComparison::Eq;
+    const Value *constant = nullptr;
+};
+
+// The indexed comparisons among the conjuncts of c (the AND chain at its top).
+void indexedComparisons(const Database &db, const ClassDef &cls, const Condition &c,
+                        std::vector<IndexedComparison> &out) {
+    if (c.kind == Expr::Kind::And) {
+        indexedComparisons(db, cls, *c.a, out);
+        indexedComparisons(db, cls, *c.b, out);
+        return;
+    }
+    if (c.kind != Expr::Kind::Compare || c.op == Expr::Op::Ne) return;
+    const bool attributeLeft = c.left->kind == Operand::Kind::Attribute;
+    const Operand &attr = attributeLeft ? *c.left : *c.right;
+    const Operand &constant = attributeLeft ? *c.right : *c.left;
+    if (attr.kind != Operand::Kind::Attribute || constant.kind != Operand::Kind::Constant) return;
+    switch (constant.constant.storage()) {
+    case Storage::Integer: case Storage::Real: case Storage::Text: case Storage::Time: break;
+    default: return;  // null (holds for nothing) or a list
+    }
+    // The comparison as key op constant.
+    KeyComparison op = KeyComparison::Eq;
+    switch (c.op) {
+    case Expr::Op::Lt: op = attributeLeft ? KeyComparison::Lt : KeyComparison::Gt; break;
+    case Expr::Op::Le: op = attributeLeft ? KeyComparison::Le : KeyComparison::Ge; break;
+    case Expr::Op::Gt: op = attributeLeft ? KeyComparison::Gt : KeyComparison::Lt; break;
+    case Expr::Op::Ge: op = attributeLeft ? KeyComparison::Ge : KeyComparison::Le; break;
+    default: break;
+    }
+    for (const CoveringIndex &covering : cls.coveringIndexes) {
+        if (covering.attribute != attr.attribute) continue;
+        out.push_back(IndexedComparison{db.schema.findIndex(covering.index), op, &constant.constant});
+        return;
+    }
+}
+
+// The objects a condition can hold for, ascending: the candidates of its narrowest indexed
+// comparison that are instances of cls, else every instance of cls (and its subclasses).
+Outcome candidates(const Database &db, const ClassDef &cls, const Condition *condition, std::vector<ObjectId> &out) {
+    std::vector<IndexedComparison> indexed;
+    if (condition) indexedComparisons(db, cls, *condition, indexed);
+    const IndexedComparison *best = nullptr;
+    size_t bestBound = 0;
+    for (const IndexedComparison &k : indexed) {
+        size_t bound = 0;
+        BV_TRY(db.indexCandidateBound(*k.index, k.op, *k.constant, bound));
+        if (!best || bound < bestBound) {
+            best = &k;
+            bestBound = bound;
+        }
+    }
+    if (!best) return db.instances(cls.id, true, out);
+    std::vector<ObjectId> found;
+    BV_TRY(db.indexCandidates(*best->index, best->op, *best->constant, found));
+    out.clear();
+    for (ObjectId id : found) {
+        const Object *o = db.findObject(id);
+        if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return success();
+}
+
 // The instances of cls and its subclasses matching where (every one without a condition), in
 // identifier order.
 bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::vector<ObjectId> &out,
@@ -461,7 +529,7 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
         if (!compiler.compile(*where, condition)) return false;
     }
     std::vector<ObjectId> all;
-    Outcome o = db.instances(cls.id, true, all);  // ascending
+    Outcome o = candidates(db, cls, condition.get(), all);
     if (!o.ok()) return failUnlocated(error, o);
     if (!condition) {
         out = std::move(all);
