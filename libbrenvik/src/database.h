@@ -35,6 +35,20 @@ enum class IdKind { None, Class, Attribute, Relationship, Index, Object };
 // A comparison of an index key with a constant: key = c, key < c, key <= c, key > c, key >= c.
 enum class KeyComparison { Eq, Lt, Le, Gt, Ge };
 
+// The keys between two bounds, each left open (null) or given with whether it is included. The
+// bounds are scalar values comparable with the keys (Value::compare); the caller keeps them.
+struct KeyRange {
+    const Value *low = nullptr;
+    bool lowInclusive = true;
+    const Value *high = nullptr;
+    bool highInclusive = true;
+
+    // Narrows the range to the keys for which `key op c` holds as well.
+    void narrow(KeyComparison op, const Value &c);
+    bool belowLow(const Value &key) const;
+    bool aboveHigh(const Value &key) const;
+};
+
 class Database {
 public:
     ObjectId nextId = 1;
@@ -82,13 +96,12 @@ public:
     // ---- index entries (indexes.cpp)
     // Whether an index keeps entries: its first criterion has integer, real, text or time storage.
     bool keepsEntries(const IndexDef &index) const;
-    // The objects whose key in the index (the value of its first criterion's attribute) may
-    // compare with c as asked: every one that does, and possibly others (the caller tests each);
-    // in no order. c is a scalar value comparable with the key's type.
-    Outcome indexCandidates(const IndexDef &index, KeyComparison op, const Value &c,
-                            std::vector<ObjectId> &out) const;
+    // The objects whose key in the index (the value of its first criterion's attribute) may lie
+    // in the range: every one that does, and possibly others (those whose key is not a number;
+    // the caller tests each); in no order.
+    Outcome indexCandidates(const IndexDef &index, const KeyRange &r, std::vector<ObjectId> &out) const;
     // An upper bound of indexCandidates' count, found in O(log n).
-    Outcome indexCandidateBound(const IndexDef &index, KeyComparison op, const Value &c, size_t &out) const;
+    Outcome indexCandidateBound(const IndexDef &index, const KeyRange &r, size_t &out) const;
     // Every object the index covers, in key order (for writing a table).
     Outcome indexOrder(const IndexDef &index, std::vector<ObjectId> &out) const;
     // A commit read back: an object's whole new form, or its removal, with its index entries.
@@ -179,9 +192,15 @@ public:
     void rebuildDerived();
 
 private:
-    // Adds the object's entries to every index covering its class (but those keyed by `except`).
-    void indexObject(const Object &o, ObjectId except = 0);
+    // The store's entry of an object for a covering index (object_store.h): added when the table
+    // has no entry of that key for it, removed when there is one.
+    void addIndexEntry(const CoveringIndex &k, const Object &o);
+    void removeIndexEntry(const CoveringIndex &k, const Object &o);
+    void indexObject(const Object &o);
     void unindexObject(const Object &o);
+    // Whether the table's entry (tableKey, id) of an index stands: its object is not removed and
+    // has that key still.
+    bool tableEntryStands(ObjectId index, ObjectId id, const Value &tableKey) const;
     void fillIndex(const IndexDef &index);
 };
 

@@ -29,10 +29,10 @@ struct Span {
     size_t first = 0, last = 0;
 };
 
-// Where keys of a comparison with c lie in an ascending sequence of n keys: the not-a-number keys
-// come first (they are candidates of every comparison), then the range.
+// Where the keys of a range lie in an ascending sequence of n keys: the not-a-number keys come
+// first (they are candidates of every range: they compare equal to every number), then the range.
 template <class KeyAt>
-Outcome comparisonSpans(size_t n, KeyComparison op, const Value &c, KeyAt keyAt, Span &nan, Span &range) {
+Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &range) {
     Outcome failed = success();
     auto partition = [&](size_t lo, auto before) {
         size_t hi = n;
@@ -46,17 +46,11 @@ Outcome comparisonSpans(size_t n, KeyComparison op, const Value &c, KeyAt keyAt,
         return lo;
     };
     const size_t numbers = partition(0, [](const Value &k) { return isNotANumber(k); });
-    const size_t ge = partition(numbers, [&](const Value &k) { return Value::compare(k, c) < 0; });
-    const size_t gt = partition(ge, [&](const Value &k) { return Value::compare(k, c) <= 0; });
+    const size_t first = r.low ? partition(numbers, [&](const Value &k) { return r.belowLow(k); }) : numbers;
+    const size_t last = r.high ? partition(first, [&](const Value &k) { return !r.aboveHigh(k); }) : n;
     BV_TRY(failed);
     nan = Span{0, numbers};
-    switch (op) {
-    case KeyComparison::Eq: range = Span{ge, gt}; break;
-    case KeyComparison::Lt: range = Span{numbers, ge}; break;
-    case KeyComparison::Le: range = Span{numbers, gt}; break;
-    case KeyComparison::Gt: range = Span{gt, n}; break;
-    case KeyComparison::Ge: range = Span{ge, n}; break;
-    }
+    range = Span{first, std::max(first, last)};
     return success();
 }
 
@@ -77,31 +71,38 @@ struct TableKeys {
     }
 };
 
-bool holds(KeyComparison op, int cmp) {
-    switch (op) {
-    case KeyComparison::Eq: return cmp == 0;
-    case KeyComparison::Lt: return cmp < 0;
-    case KeyComparison::Le: return cmp <= 0;
-    case KeyComparison::Gt: return cmp > 0;
-    case KeyComparison::Ge: return cmp >= 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool Database::keepsEntries(const IndexDef &index) const { return schema.keepsEntries(index); }
 
-void Database::indexObject(const Object &o, ObjectId except) {
-    const ClassDef *c = schema.findClass(o.cls);
-    for (const CoveringIndex &k : c->coveringIndexes)
-        if (k.attribute != except) store.addIndexEntry(k.index, effectiveValue(o, k.slot, *schema.findAttribute(k.attribute)), o.id);
+void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
+    const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
+    const TableFile *table = store.table();
+    if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
+        const Object *stored = table->find(o.id);
+        const Value *tableKey = stored ? keyOf(schema, *stored, k.index) : nullptr;
+        if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
+    }
+    store.addIndexEntry(k.index, key, o.id);
+}
+
+void Database::removeIndexEntry(const CoveringIndex &k, const Object &o) {
+    store.removeIndexEntry(k.index, effectiveValue(o, k.slot, *schema.findAttribute(k.attribute)), o.id);
+}
+
+void Database::indexObject(const Object &o) {
+    for (const CoveringIndex &k : schema.findClass(o.cls)->coveringIndexes) addIndexEntry(k, o);
 }
 
 void Database::unindexObject(const Object &o) {
-    const ClassDef *c = schema.findClass(o.cls);
-    for (const CoveringIndex &k : c->coveringIndexes)
-        store.removeIndexEntry(k.index, effectiveValue(o, k.slot, *schema.findAttribute(k.attribute)), o.id);
+    for (const CoveringIndex &k : schema.findClass(o.cls)->coveringIndexes) removeIndexEntry(k, o);
+}
+
+bool Database::tableEntryStands(ObjectId index, ObjectId id, const Value &tableKey) const {
+    if (!store.overlaid(id)) return true;
+    const Object *o = store.find(id);
+    const Value *key = o ? keyOf(schema, *o, index) : nullptr;
+    return key && keyOrder(*key, tableKey) == 0;
 }
 
 // A new index (or one the table has no entries of): every object it covers gets its entry here.
@@ -121,19 +122,50 @@ void Database::fillIndex(const IndexDef &index) {
             if (const Value *key = keyOf(schema, *o, index.id)) store.addIndexEntry(index.id, *key, id);
 }
 
-Outcome Database::indexCandidates(const IndexDef &index, KeyComparison op, const Value &c,
-                                  std::vector<ObjectId> &out) const {
+bool KeyRange::belowLow(const Value &key) const {
+    if (!low) return false;
+    const int c = Value::compare(key, *low);
+    return c < 0 || (c == 0 && !lowInclusive);
+}
+
+bool KeyRange::aboveHigh(const Value &key) const {
+    if (!high) return false;
+    const int c = Value::compare(key, *high);
+    return c > 0 || (c == 0 && !highInclusive);
+}
+
+void KeyRange::narrow(KeyComparison op, const Value &c) {
+    const bool isLow = op == KeyComparison::Eq || op == KeyComparison::Gt || op == KeyComparison::Ge;
+    const bool isHigh = op == KeyComparison::Eq || op == KeyComparison::Lt || op == KeyComparison::Le;
+    const bool inclusive = op != KeyComparison::Gt && op != KeyComparison::Lt;
+    // The tighter of two bounds; at a tie the exclusive one.
+    if (isLow && (!low || Value::compare(c, *low) > 0 || (Value::compare(c, *low) == 0 && !inclusive))) {
+        low = &c;
+        lowInclusive = inclusive;
+    }
+    if (isHigh && (!high || Value::compare(c, *high) < 0 || (Value::compare(c, *high) == 0 && !inclusive))) {
+        high = &c;
+        highInclusive = inclusive;
+    }
+}
+
+Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std::vector<ObjectId> &out) const {
     out.clear();
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span nan, range;
         const TableKeys keys{schema, *table, index.id};
-        BV_TRY(comparisonSpans(table->indexSize(index.id), op, c, keys, nan, range));
+        BV_TRY(rangeSpans(table->indexSize(index.id), r, keys, nan, range));
         for (const Span &span : {nan, range}) {
             for (size_t p = span.first; p < span.last; ++p) {
                 ObjectId id = 0;
                 BV_TRY(table->indexEntry(index.id, static_cast<uint32_t>(p), id));
-                if (!store.overlaid(id)) out.push_back(id);
+                if (store.overlaid(id)) {
+                    const Value *tableKey = nullptr;
+                    BV_TRY(keys(p, tableKey));
+                    if (!tableEntryStands(index.id, id, *tableKey)) continue;
+                }
+                out.push_back(id);
             }
         }
     }
@@ -143,30 +175,22 @@ Outcome Database::indexCandidates(const IndexDef &index, KeyComparison op, const
             out.push_back(e.id);
             return true;
         });
-        auto before = [&](const IndexEntry &e) {
-            if (isNotANumber(e.key)) return true;
-            switch (op) {
-            case KeyComparison::Lt: case KeyComparison::Le: return false;
-            case KeyComparison::Gt: return Value::compare(e.key, c) <= 0;
-            default: return Value::compare(e.key, c) < 0;
-            }
-        };
-        // The entries that hold are consecutive from the start found.
-        entries->visitFrom(before, [&](const IndexEntry &e) {
-            if (!holds(op, Value::compare(e.key, c))) return false;
-            out.push_back(e.id);
-            return true;
-        });
+        entries->visitFrom([&](const IndexEntry &e) { return isNotANumber(e.key) || r.belowLow(e.key); },
+                           [&](const IndexEntry &e) {
+                               if (r.aboveHigh(e.key)) return false;
+                               out.push_back(e.id);
+                               return true;
+                           });
     }
     return success();
 }
 
-Outcome Database::indexCandidateBound(const IndexDef &index, KeyComparison op, const Value &c, size_t &out) const {
+Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, size_t &out) const {
     out = 0;
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span nan, range;
-        BV_TRY(comparisonSpans(table->indexSize(index.id), op, c, TableKeys{schema, *table, index.id}, nan, range));
+        BV_TRY(rangeSpans(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, nan, range));
         out = (nan.last - nan.first) + (range.last - range.first);
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -192,8 +216,13 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     auto copyTableUpTo = [&](size_t end) {
         for (; next < end && failed.ok(); ++next) {
             ObjectId id = 0;
+            const Value *tableKey = nullptr;
             failed = table->indexEntry(index.id, static_cast<uint32_t>(next), id);
-            if (failed.ok() && !store.overlaid(id)) out.push_back(id);
+            if (failed.ok() && store.overlaid(id)) {
+                failed = keys(next, tableKey);
+                if (failed.ok() && !tableEntryStands(index.id, id, *tableKey)) continue;
+            }
+            if (failed.ok()) out.push_back(id);
         }
     };
     if (entries) {

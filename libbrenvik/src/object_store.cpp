@@ -98,9 +98,8 @@ Shared<Object> copyOf(const Object &o, int vacant) {
 
 }  // namespace
 
-Outcome ObjectStore::modify(ObjectId id, Object *&out, bool &entered, int vacant) {
+Outcome ObjectStore::modify(ObjectId id, Object *&out, int vacant) {
     out = nullptr;
-    entered = false;
     if (Shared<Object> *slot = overlay_.findMutable(id)) {
         if (!*slot) return success();  // removed
         if (!slot->unique()) *slot = copyOf(**slot, vacant);
@@ -114,7 +113,6 @@ Outcome ObjectStore::modify(ObjectId id, Object *&out, bool &entered, int vacant
     Shared<Object> copy = copyOf(*stored, vacant);
     out = copy.get();
     overlay_.set(id, std::move(copy));
-    entered = true;
     note(*out);
     return success();
 }

@@ -12,10 +12,10 @@
 //   table's next identifier was in the table, and every other object is new since the table;
 // - per class: `added` holds the live new objects, `removed` the removed objects of the table;
 //   the class's instances are the table's extent without `removed`, then `added`, ascending;
-// - per index (object_store's IndexEntries): the entries (key, identifier) of the live overlay
-//   objects that the index covers, and, for an index that the table has no entries of, of every
-//   object it covers; the entries of the table that name an identifier in the overlay are stale
-//   and skipped.
+// - per index (IndexEntries): the entries (key, identifier) of the live overlay objects that the
+//   index covers whose key is not the one the table's entry gives them (new objects, changed
+//   keys), and, for an index that the table has no entries of, of every object it covers. A
+//   table entry stands unless its object is removed or has another key now.
 // The store knows nothing of the schema: the database (database.h) keeps the index entries.
 #pragma once
 
@@ -82,10 +82,10 @@ public:
     const std::vector<ObjectId> &changed() const { return changed_; }
     void forgetChanges();
 
-    // The object `id` made changeable in place (copied into the overlay when it is shared);
-    // `entered` tells that it came from the table just now. Null when there is no such object.
-    // A copy leaves the value in slot `vacant` (when not -1) null: the caller replaces it.
-    Outcome modify(ObjectId id, Object *&out, bool &entered, int vacant = -1);
+    // The object `id` made changeable in place (copied into the overlay when it is shared). Null
+    // when there is no such object. A copy leaves the value in slot `vacant` (when not -1) null:
+    // the caller replaces it.
+    Outcome modify(ObjectId id, Object *&out, int vacant = -1);
     // Adds a new object, whose identifier is above every one in the store.
     Object *insert(Object o);
     // Puts an object's whole new form (a commit read back): replaces its current form, or adds it.

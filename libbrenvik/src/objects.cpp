@@ -70,11 +70,8 @@ Outcome Database::object(ObjectId id, const Object *&out) const {
 }
 
 Outcome Database::changeObject(ObjectId id, Object *&out) {
-    bool entered = false;
-    BV_TRY(store.modify(id, out, entered));
-    if (!out) return missing(schema, id);
-    if (entered) indexObject(*out);
-    return success();
+    BV_TRY(store.modify(id, out));
+    return out ? success() : missing(schema, id);
 }
 
 Outcome Database::createObject(ObjectId cls, ObjectId &out) { return createObjects(cls, 1, out); }
@@ -207,14 +204,12 @@ Outcome Database::setValue(ObjectId id, ObjectId attr, Value value) {
     // holds it, for the index entries it is the key of.
     const ClassDef *c = schema.findClass(current->cls);
     for (const CoveringIndex &k : c->coveringIndexes)
-        if (k.attribute == attr) store.removeIndexEntry(k.index, effectiveValue(*current, slot, *a), id);
+        if (k.attribute == attr) removeIndexEntry(k, *current);
     Object *o = nullptr;
-    bool entered = false;
-    BV_TRY(store.modify(id, o, entered, static_cast<int>(slot)));
-    if (entered) indexObject(*o, attr);
+    BV_TRY(store.modify(id, o, static_cast<int>(slot)));
     o->values[slot] = std::move(value);
     for (const CoveringIndex &k : c->coveringIndexes)
-        if (k.attribute == attr) store.addIndexEntry(k.index, effectiveValue(*o, slot, *a), id);
+        if (k.attribute == attr) addIndexEntry(k, *o);
     return success();
 }
 

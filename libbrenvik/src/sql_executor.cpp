@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -451,19 +452,12 @@ bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlEr
     return true;
 }
 
-// A comparison of an attribute with a constant that an index covering the class answers.
-struct IndexedComparison {
-    const IndexDef *index = nullptr;
-    KeyComparison op = KeyComparison::Eq;
-    const Value *constant = nullptr;
-};
-
-// The indexed comparisons among the conjuncts of c (the AND chain at its top).
-void indexedComparisons(const Database &db, const ClassDef &cls, const Condition &c,
-                        std::vector<IndexedComparison> &out) {
+// The key ranges that indexes covering the class give the conjuncts of c (the AND chain at its
+// top) that compare an attribute with a constant, by index.
+void indexedRanges(const Database &db, const ClassDef &cls, const Condition &c, std::map<ObjectId, KeyRange> &out) {
     if (c.kind == Expr::Kind::And) {
-        indexedComparisons(db, cls, *c.a, out);
-        indexedComparisons(db, cls, *c.b, out);
+        indexedRanges(db, cls, *c.a, out);
+        indexedRanges(db, cls, *c.b, out);
         return;
     }
     if (c.kind != Expr::Kind::Compare || c.op == Expr::Op::Ne) return;
@@ -484,31 +478,31 @@ void indexedComparisons(const Database &db, const ClassDef &cls, const Condition
     case Expr::Op::Ge: op = attributeLeft ? KeyComparison::Ge : KeyComparison::Le; break;
     default: break;
     }
-    for (const CoveringIndex &covering : cls.coveringIndexes) {
-        if (covering.attribute != attr.attribute) continue;
-        out.push_back(IndexedComparison{db.schema.findIndex(covering.index), op, &constant.constant});
-        return;
-    }
+    for (const CoveringIndex &covering : cls.coveringIndexes)
+        if (covering.attribute == attr.attribute) out[covering.index].narrow(op, constant.constant);
 }
 
-// The objects a condition can hold for, ascending: the candidates of its narrowest indexed
-// comparison that are instances of cls, else every instance of cls (and its subclasses).
+// The objects a condition can hold for, ascending: the candidates of the narrowest index range
+// that are instances of cls, else every instance of cls (and its subclasses).
 Outcome candidates(const Database &db, const ClassDef &cls, const Condition *condition, std::vector<ObjectId> &out) {
-    std::vector<IndexedComparison> indexed;
-    if (condition) indexedComparisons(db, cls, *condition, indexed);
-    const IndexedComparison *best = nullptr;
+    std::map<ObjectId, KeyRange> ranges;
+    if (condition) indexedRanges(db, cls, *condition, ranges);
+    const IndexDef *best = nullptr;
+    const KeyRange *bestRange = nullptr;
     size_t bestBound = 0;
-    for (const IndexedComparison &k : indexed) {
+    for (const auto &entry : ranges) {
+        const IndexDef *index = db.schema.findIndex(entry.first);
         size_t bound = 0;
-        BV_TRY(db.indexCandidateBound(*k.index, k.op, *k.constant, bound));
+        BV_TRY(db.indexCandidateBound(*index, entry.second, bound));
         if (!best || bound < bestBound) {
-            best = &k;
+            best = index;
+            bestRange = &entry.second;
             bestBound = bound;
         }
     }
     if (!best) return db.instances(cls.id, true, out);
     std::vector<ObjectId> found;
-    BV_TRY(db.indexCandidates(*best->index, best->op, *best->constant, found));
+    BV_TRY(db.indexCandidates(*best, *bestRange, found));
     out.clear();
     for (ObjectId id : found) {
         const Object *o = db.findObject(id);

@@ -1,134 +1,443 @@
-// Engine figures (not a test): value read and write by attribute, instance iteration, an SQL
-// query filtering 100,000 objects, and the commit of one change in a 100,000-object database.
-// Run build/tests/unit/engine_benchmark; it works in a data folder of its own under /tmp.
+// Engine figures (not a test), each at several database sizes: transaction start, a commit of one
+// changed value, opening a database and reading one value, catching up with another connection's
+// commit, an indexed query of 100 rows, point reads and writes, a full scan and a bulk load; the
+// scan, the bulk load, the commit and the indexed query also through SQLite on the same data, in
+// the same run, when SQLite is built in.
+//
+// Run build/tests/unit/engine_benchmark; it works in data folders of its own under /tmp. The
+// sizes come from BRENVIK_BENCH_SIZES (objects, comma-separated; default 10000,100000,1000000).
 #include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "connections.h"
 #include "sql_executor.h"
 #include "streams.h"
 
+#ifdef BRENVIK_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
 namespace {
 
-constexpr uint32_t kObjects = 100000;
+// Every data folder made, removed at the end.
+std::vector<std::string> &folders() {
+    static std::vector<std::string> made;
+    return made;
+}
 
-// One database of kObjects objects of class P (x INTEGER, name STRING), committed, with a
-// connection in a read-write transaction on it.
-struct Fixture {
+std::string freshFolder(const char *what) {
+    std::string pattern = std::string("/tmp/bv-bench-") + what + "-XXXXXX";
+    folders().push_back(mkdtemp(&pattern[0]));
+    return folders().back();
+}
+
+// A database of n objects of class P (x INTEGER, name STRING entry point, d DOUBLE, s STRING)
+// with an index on x, loaded and committed in one transaction; x runs 0 .. n - 1.
+struct Loaded {
     std::string folder;
-    bv::Connection *c = nullptr;
-    bv::ObjectId cls = 0, x = 0, name = 0, first = 0;
-
-    Fixture() {
-        char pattern[] = "/tmp/bv-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        setenv("BRENVIK_DATA", folder.c_str(), 1);
-        bv::createDatabaseFile("bench");
-        int32_t h = 0;
-        bv::allocateConnection(h);
-        bv::connectDatabase(h, "localhost", "bench", nullptr, nullptr);
-        bv::setCurrentConnection(h);
-        bv::connection(h, c);
-        bv::startTransaction(*c, 0);
-        bv::Database *db = nullptr;
-        c->writeView(db);
-        db->createClass("P", 0, cls);
-        db->addAttribute(cls, "x", BV_INTEGER, bv::Value(), false, x);
-        db->addAttribute(cls, "name", BV_STRING, bv::Value(), true, name);
-        db->createObjects(cls, kObjects, first);
-        bv::Value v;
-        for (uint32_t i = 0; i < kObjects; ++i) {
-            bv::Value::integer(BV_INTEGER, i, v);
-            db->setValue(first + i, x, v);
-            bv::Value::text(BV_STRING, "n" + std::to_string(i), v);
-            db->setValue(first + i, name, v);
-        }
-        bv::commitTransaction(*c, nullptr, nullptr);
-        bv::startTransaction(*c, 0);
-    }
-    ~Fixture() {
-        bv::freeAllConnections();
-        std::filesystem::remove_all(folder);
-    }
-    bv::Database &db() {
-        bv::Database *d = nullptr;
-        c->writeView(d);
-        return *d;
-    }
+    std::string name;
+    uint32_t n = 0;
+    bv::ObjectId cls = 0, x = 0, text = 0, d = 0, s = 0, first = 0;
 };
 
-Fixture &fixture() {
-    static Fixture f;
-    return f;
+bv::Connection &connect(const Loaded &db) {
+    int32_t h = 0;
+    bv::allocateConnection(h);
+    bv::connectDatabase(h, "localhost", db.name.c_str(), nullptr, nullptr);
+    bv::setCurrentConnection(h);
+    bv::Connection *c = nullptr;
+    bv::connection(h, c);
+    return *c;
 }
 
-void ValueRead(benchmark::State &state) {
-    Fixture &f = fixture();
-    const bv::Database &db = f.db();
-    uint32_t i = 0;
-    for (auto _ : state) {
-        const bv::Value *v = nullptr;
-        db.getValue(f.first + (i++ % kObjects), f.x, v, nullptr);
-        benchmark::DoNotOptimize(v);
-    }
+bv::Database &working(bv::Connection &c) {
+    bv::Database *db = nullptr;
+    c.writeView(db);
+    return *db;
 }
-BENCHMARK(ValueRead);
 
-void ValueWrite(benchmark::State &state) {
-    Fixture &f = fixture();
-    bv::Database &db = f.db();
+const bv::Database &reading(bv::Connection &c) {
+    const bv::Database *db = nullptr;
+    c.readView(db);
+    return *db;
+}
+
+// Creates n objects with four values each in the open transaction of c.
+void load(bv::Connection &c, Loaded &db) {
+    bv::Database &w = working(c);
+    w.createObjects(db.cls, db.n, db.first);
     bv::Value v;
-    uint32_t i = 0;
-    for (auto _ : state) {
+    for (uint32_t i = 0; i < db.n; ++i) {
         bv::Value::integer(BV_INTEGER, i, v);
-        db.setValue(f.first + (i++ % kObjects), f.x, v);
+        w.setValue(db.first + i, db.x, std::move(v));
+        bv::Value::text(BV_STRING, "n" + std::to_string(i), v);
+        w.setValue(db.first + i, db.text, std::move(v));
+        bv::Value::real(BV_DOUBLE, i * 0.5, v);
+        w.setValue(db.first + i, db.d, std::move(v));
+        bv::Value::text(BV_STRING, "some text", v);
+        w.setValue(db.first + i, db.s, std::move(v));
     }
 }
-BENCHMARK(ValueWrite);
 
-void InstanceIteration(benchmark::State &state) {
-    Fixture &f = fixture();
+void define(bv::Connection &c, Loaded &db) {
+    bv::Database &w = working(c);
+    w.createClass("P", 0, db.cls);
+    w.addAttribute(db.cls, "x", BV_INTEGER, bv::Value(), false, db.x);
+    w.addAttribute(db.cls, "name", BV_STRING, bv::Value(), true, db.text);
+    w.addAttribute(db.cls, "d", BV_DOUBLE, bv::Value(), false, db.d);
+    w.addAttribute(db.cls, "s", BV_STRING, bv::Value(), false, db.s);
+    bv::ObjectId index = 0;
+    w.createIndex("Px", {db.cls}, {{db.x, 0, 0, 0}}, index);
+}
+
+const Loaded &loaded(uint32_t n) {
+    static std::map<uint32_t, std::unique_ptr<Loaded>> made;
+    std::unique_ptr<Loaded> &db = made[n];
+    if (db) return *db;
+    db = std::make_unique<Loaded>();
+    db->folder = freshFolder("engine");
+    db->name = "bench";
+    db->n = n;
+    setenv("BRENVIK_DATA", db->folder.c_str(), 1);
+    bv::createDatabaseFile(db->name);
+    bv::Connection &c = connect(*db);
+    bv::startTransaction(c, 0);
+    define(c, *db);
+    load(c, *db);
+    bv::commitTransaction(c, nullptr, nullptr);
+    bv::freeAllConnections();
+    return *db;
+}
+
+// Each benchmark works on the database of its size, in that database's data folder.
+const Loaded &use(const benchmark::State &state) {
+    const Loaded &db = loaded(static_cast<uint32_t>(state.range(0)));
+    setenv("BRENVIK_DATA", db.folder.c_str(), 1);
+    return db;
+}
+
+void WriteTransactionStartAndAbort(benchmark::State &state) {
+    bv::Connection &c = connect(use(state));
     for (auto _ : state) {
-        int32_t s = 0;
-        bv::openInstancesStream(*f.c, f.db(), f.cls, true, s);
-        bv::ObjectId id = 0;
-        while (bv::nextObject(*f.c, s, id).ok()) benchmark::DoNotOptimize(id);
-        bv::closeStream(*f.c, s);
+        bv::startTransaction(c, 0);
+        bv::abortTransaction(c);
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    bv::freeAllConnections();
 }
-BENCHMARK(InstanceIteration)->Unit(benchmark::kMillisecond);
 
-void SqlFilter(benchmark::State &state) {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        bv::sql::ExecResult out;
-        bv::sql::SqlError error;
-        bv::sql::execute(*f.c, "SELECT * FROM P WHERE x >= 50000 AND x < 50100", false, out, error);
-        benchmark::DoNotOptimize(out.objects.size());
-    }
-}
-BENCHMARK(SqlFilter)->Unit(benchmark::kMillisecond);
-
-// Start a transaction, change one value, commit: the whole file is written each time.
-void CommitOneChange(benchmark::State &state) {
-    Fixture &f = fixture();
-    bv::commitTransaction(*f.c, nullptr, nullptr);
+void CommitOneValue(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
     bv::Value v;
     int64_t i = 0;
     for (auto _ : state) {
-        bv::startTransaction(*f.c, 0);
-        bv::Value::integer(BV_INTEGER, i++, v);
-        f.db().setValue(f.first, f.x, v);
-        bv::commitTransaction(*f.c, nullptr, nullptr);
+        bv::startTransaction(c, 0);
+        bv::Value::real(BV_DOUBLE, static_cast<double>(i), v);
+        working(c).setValue(db.first + static_cast<uint32_t>(i % db.n), db.d, std::move(v));
+        bv::commitTransaction(c, nullptr, nullptr);
+        ++i;
     }
-    bv::startTransaction(*f.c, 0);
+    bv::freeAllConnections();
 }
-BENCHMARK(CommitOneChange)->Unit(benchmark::kMillisecond);
+
+void OpenAndReadOne(benchmark::State &state) {
+    const Loaded &db = use(state);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        bv::Connection &c = connect(db);
+        bv::startVersionAccess(c, nullptr);
+        const bv::Value *v = nullptr;
+        reading(c).getValue(db.first + (i++ * 7919) % db.n, db.x, v, nullptr);
+        benchmark::DoNotOptimize(v);
+        bv::freeAllConnections();
+    }
+}
+
+// Another connection (its own view of the file, as another process has) commits one change; this
+// one then starts version access, catching up with it.
+void CatchUpOneCommit(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &writer = connect(db);
+    bv::Connection &reader = connect(db);
+    bv::startVersionAccess(reader, nullptr);
+    bv::endVersionAccess(reader);
+    bv::Value v;
+    int64_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bv::startTransaction(writer, 0);
+        bv::Value::real(BV_DOUBLE, static_cast<double>(i), v);
+        working(writer).setValue(db.first + static_cast<uint32_t>(i++ % db.n), db.d, std::move(v));
+        bv::commitTransaction(writer, nullptr, nullptr);
+        state.ResumeTiming();
+        bv::startVersionAccess(reader, nullptr);
+        bv::endVersionAccess(reader);
+    }
+    bv::freeAllConnections();
+}
+
+void IndexedQuery100Rows(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startVersionAccess(c, nullptr);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const uint32_t from = (i++ * 7919) % (db.n - 100);
+        bv::sql::ExecResult out;
+        bv::sql::SqlError error;
+        bv::sql::execute(c, "SELECT * FROM P WHERE x >= " + std::to_string(from) + " AND x < " +
+                                std::to_string(from + 100), false, out, error);
+        if (out.objects.size() != 100) state.SkipWithError("the query found other than 100 rows");
+    }
+    bv::freeAllConnections();
+}
+
+void ValueRead(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startTransaction(c, 0);
+    const bv::Database &w = reading(c);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const bv::Value *v = nullptr;
+        w.getValue(db.first + (i++ % db.n), db.x, v, nullptr);
+        benchmark::DoNotOptimize(v);
+    }
+    bv::freeAllConnections();
+}
+
+void ValueWrite(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startTransaction(c, 0);
+    bv::Database &w = working(c);
+    bv::Value v;
+    uint32_t i = 0;
+    for (auto _ : state) {
+        bv::Value::real(BV_DOUBLE, i, v);
+        w.setValue(db.first + (i++ % db.n), db.d, std::move(v));
+    }
+    bv::freeAllConnections();
+}
+
+// Steps an instances stream and reads one attribute of each object.
+void ScanReadOne(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startVersionAccess(c, nullptr);
+    for (auto _ : state) {
+        int32_t s = 0;
+        bv::openInstancesStream(c, reading(c), db.cls, true, s);
+        bv::ObjectId id = 0;
+        int64_t sum = 0;
+        while (bv::nextObject(c, s, id).ok()) {
+            const bv::Value *v = nullptr;
+            reading(c).getValue(id, db.x, v, nullptr);
+            sum += v->asInteger();
+        }
+        benchmark::DoNotOptimize(sum);
+        bv::closeStream(c, s);
+    }
+    state.SetItemsProcessed(state.iterations() * db.n);
+    bv::freeAllConnections();
+}
+
+// Makes a database of n objects with four values each in one transaction, from nothing.
+void BulkLoad(benchmark::State &state) {
+    Loaded db;
+    db.folder = freshFolder("load");
+    db.n = static_cast<uint32_t>(state.range(0));
+    setenv("BRENVIK_DATA", db.folder.c_str(), 1);
+    int made = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        db.name = "load" + std::to_string(made++);
+        bv::createDatabaseFile(db.name);
+        bv::Connection &c = connect(db);
+        bv::startTransaction(c, 0);
+        define(c, db);
+        load(c, db);
+        bv::commitTransaction(c, nullptr, nullptr);
+        bv::freeAllConnections();
+        state.PauseTiming();
+        struct stat st;
+        if (stat((db.folder + "/" + db.name + ".bvdb").c_str(), &st) == 0) bytes = static_cast<uint64_t>(st.st_size);
+        std::filesystem::remove(db.folder + "/" + db.name + ".bvdb");
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes_per_object"] = static_cast<double>(bytes) / db.n;
+    state.SetItemsProcessed(state.iterations() * db.n);
+    std::filesystem::remove_all(db.folder);
+}
+
+#ifdef BRENVIK_BENCH_SQLITE
+// The same work through SQLite: a table t (x INTEGER, name TEXT, d REAL, s TEXT) with an index on
+// x, in WAL mode with full syncs and a cache that holds the whole database.
+struct Sqlite {
+    std::string folder;
+    sqlite3 *db = nullptr;
+    uint32_t n = 0;
+
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    void open(const std::string &path) {
+        sqlite3_open(path.c_str(), &db);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA cache_size=-4000000");
+    }
+    void load() {
+        exec("CREATE TABLE t (x INTEGER, name TEXT, d REAL, s TEXT)");
+        exec("CREATE INDEX tx ON t (x)");
+        exec("BEGIN");
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::string name = "n" + std::to_string(i);
+            sqlite3_bind_int64(insert, 1, i);
+            sqlite3_bind_text(insert, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 3, i * 0.5);
+            sqlite3_bind_text(insert, 4, "some text", 9, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        exec("COMMIT");
+    }
+};
+
+Sqlite &sqlite(uint32_t n) {
+    static std::map<uint32_t, std::unique_ptr<Sqlite>> made;
+    std::unique_ptr<Sqlite> &s = made[n];
+    if (s) return *s;
+    s = std::make_unique<Sqlite>();
+    s->folder = freshFolder("sqlite");
+    s->n = n;
+    s->open(s->folder + "/bench.db");
+    s->load();
+    return *s;
+}
+
+void SqliteScanReadOne(benchmark::State &state) {
+    Sqlite &s = sqlite(static_cast<uint32_t>(state.range(0)));
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(s.db, "SELECT x FROM t", -1, &select, nullptr);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) sum += sqlite3_column_int64(select, 0);
+        sqlite3_reset(select);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(select);
+    state.SetItemsProcessed(state.iterations() * s.n);
+}
+
+void SqliteBulkLoad(benchmark::State &state) {
+    const std::string folder = freshFolder("sqlite-load");
+    int made = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string path = folder + "/load" + std::to_string(made++) + ".db";
+        Sqlite s;
+        s.n = static_cast<uint32_t>(state.range(0));
+        s.open(path);
+        s.load();
+        sqlite3_close(s.db);
+        state.PauseTiming();
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) bytes = static_cast<uint64_t>(st.st_size);
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes_per_object"] = static_cast<double>(bytes) / static_cast<double>(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::filesystem::remove_all(folder);
+}
+
+void SqliteCommitOneValue(benchmark::State &state) {
+    Sqlite &s = sqlite(static_cast<uint32_t>(state.range(0)));
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(s.db, "UPDATE t SET d = ? WHERE rowid = ?", -1, &update, nullptr);
+    int64_t i = 0;
+    for (auto _ : state) {
+        s.exec("BEGIN");
+        sqlite3_bind_double(update, 1, static_cast<double>(i));
+        sqlite3_bind_int64(update, 2, 1 + i % s.n);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        s.exec("COMMIT");
+        ++i;
+    }
+    sqlite3_finalize(update);
+}
+
+void SqliteIndexedQuery100Rows(benchmark::State &state) {
+    Sqlite &s = sqlite(static_cast<uint32_t>(state.range(0)));
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(s.db, "SELECT * FROM t WHERE x >= ? AND x < ?", -1, &select, nullptr);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const uint32_t from = (i++ * 7919) % (s.n - 100);
+        sqlite3_bind_int64(select, 1, from);
+        sqlite3_bind_int64(select, 2, from + 100);
+        int rows = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) ++rows;
+        sqlite3_reset(select);
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_finalize(select);
+}
+#endif
+
+std::vector<int64_t> sizes() {
+    const char *given = std::getenv("BRENVIK_BENCH_SIZES");
+    std::stringstream in(given && *given ? given : "10000,100000,1000000");
+    std::vector<int64_t> out;
+    for (std::string item; std::getline(in, item, ',');)
+        if (std::atoll(item.c_str()) > 100) out.push_back(std::atoll(item.c_str()));
+    return out;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    const std::vector<int64_t> n = sizes();
+    struct Figure {
+        const char *name;
+        void (*run)(benchmark::State &);
+        benchmark::TimeUnit unit;
+    };
+    const std::vector<Figure> figures = {
+        {"WriteTransactionStartAndAbort", WriteTransactionStartAndAbort, benchmark::kMicrosecond},
+        {"CommitOneValue", CommitOneValue, benchmark::kMicrosecond},
+        {"OpenAndReadOne", OpenAndReadOne, benchmark::kMicrosecond},
+        {"CatchUpOneCommit", CatchUpOneCommit, benchmark::kMicrosecond},
+        {"IndexedQuery100Rows", IndexedQuery100Rows, benchmark::kMicrosecond},
+        {"ValueRead", ValueRead, benchmark::kNanosecond},
+        {"ValueWrite", ValueWrite, benchmark::kNanosecond},
+        {"ScanReadOne", ScanReadOne, benchmark::kMillisecond},
+        {"BulkLoad", BulkLoad, benchmark::kMillisecond},
+#ifdef BRENVIK_BENCH_SQLITE
+        {"SqliteCommitOneValue", SqliteCommitOneValue, benchmark::kMicrosecond},
+        {"SqliteIndexedQuery100Rows", SqliteIndexedQuery100Rows, benchmark::kMicrosecond},
+        {"SqliteScanReadOne", SqliteScanReadOne, benchmark::kMillisecond},
+        {"SqliteBulkLoad", SqliteBulkLoad, benchmark::kMillisecond},
+#endif
+    };
+    for (const Figure &f : figures)
+        for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bv::freeAllConnections();
+    for (const std::string &folder : folders()) std::filesystem::remove_all(folder);
+    return 0;
+}
