@@ -27,6 +27,9 @@
  *     BvMFree acts on the current connection unless it takes a connection handle.
  *  8. Nothing throws across this interface; the library is not thread-safe (the host runs one
  *     command at a time).
+ *  9. A database file is read on demand: connecting checks its header and its directory, and an
+ *     object's stored form is checked when it is first read. Damage found then fails that read
+ *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H
@@ -395,8 +398,9 @@ BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
  *   name  in  a plain name: 1 to 64 letters, digits or underscores
  * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
  * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
- * file is mode 0600. Beside it lie <name>.lock (the write lock) and, during a commit, a temporary
- * file. The data folder may be a symbolic link; the files in it may not: the engine never follows
+ * file is mode 0600. Beside it lie <name>.lock (the write lock), <name>.v<n>.bvdb (earlier files
+ * kept because named versions live in them, mode 0600) and, while a checkpoint writes a new file,
+ * a temporary file. The data folder may be a symbolic link; the files in it may not: the engine never follows
  * a link at one of their names, and refuses a link there (or anything but a regular file), leaving
  * it as it is: BRENVIK_DBNOTINIT for the database file (BvConnectDatabase, BvStartTransaction),
  * BRENVIK_SYSTEMERROR for the lock file (BvStartTransaction) and the temporary files
@@ -484,8 +488,12 @@ BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_
  * file). */
 BV_API BvStatus BvStartTransaction(int32_t number);
 
-/* BvCommitTransaction: ends the current connection's transaction keeping its changes: the
- * database file is replaced atomically, so a crash leaves either the old or the new state.
+/* BvCommitTransaction: ends the current connection's transaction keeping its changes. The commit
+ * is one record appended to the database file and flushed (its cost follows the change, not the
+ * size of the database); now and then, when those records have grown to a quarter of the rest of
+ * the file (at most 4 MiB of them), a commit also rewrites the file as a whole (a checkpoint: a
+ * new file renamed over the old one). A crash at any moment leaves either the last committed state or the new one; a record
+ * a crash cut short is ignored.
  *   prefix       in   null, or 1 to 32 letters, digits or underscores: the committed state is also
  *                     kept as the named version "<prefix>_<n>" (n: the database's commit count)
  *   versionName  out  may be null; set to the version's name, or to null when no version was
@@ -495,7 +503,8 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
  * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
  * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
- * file's name: the transaction stays open, the file holds its previous state). */
+ * file's name where the commit is a checkpoint: the transaction stays open, the file holds its
+ * previous state; a checkpoint that fails after a commit recorded leaves the commit standing). */
 BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
@@ -504,7 +513,9 @@ BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName
 BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.
- *   versionName  in  null: the latest committed state; else a name that a commit handed out
+ *   versionName  in  null: the latest committed state; else a name that a commit handed out. A
+ *                    named version reads the state it named for as long as the database's files
+ *                    exist (also after checkpoints, from the file kept for it).
  * Writes under version access give BRENVIK_VERSIONMODE.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE;
  * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION. */

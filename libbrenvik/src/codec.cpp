@@ -399,12 +399,12 @@ bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object
     o.id = id;
     uint64_t cls = r.varint();
     const ClassDef *c = validId(cls) ? s.findClass(static_cast<ObjectId>(cls)) : nullptr;
-    if (!c || !validId(id) || s.kindOf(id) != SchemaKind::None) return false;
+    if (!c || !validId(id)) return false;
     o.cls = c->id;
     if (r.varint() != c->attributes.size()) return false;
     o.values.resize(c->attributes.size());
     for (size_t i = 0; i < o.values.size(); ++i)
-        if (!r.value(s.findAttribute(c->attributes[i])->type, o.values[i])) return false;
+        if (!r.value(c->attributeTypes[i], o.values[i])) return false;
     if (r.varint() != c->relationships.size()) return false;
     o.successors.resize(c->relationships.size());
     for (size_t i = 0; i < o.successors.size() && !r.bad(); ++i) {

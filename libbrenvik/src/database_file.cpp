@@ -216,7 +216,7 @@ bool DatabaseFile::needsCheckpoint(const Database &state) const {
 
 Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName) {
     const uint64_t tableLength = table_ ? header_.tableLength : 0;
-    const uint64_t share = std::max(kMinCheckpointLog, tableLength / 4);
+    const uint64_t share = std::clamp(tableLength / 4, kMinCheckpointLog, kMaxCheckpointLog);
     uint64_t chain = 0;
     std::string record = encodeCommit(*working, log_, versionName, chain);
     if (!table_ || record.size() > share) {
@@ -232,8 +232,9 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     working->store.forgetChanges();
     working->schemaChanged = false;
     state_ = std::move(working);
-    if (gCheckpointEveryCommit || log_.offset - tableLength > share || needsCheckpoint(*state_))
-        checkpoint(*state_, versions_, log_.commitCount);  // the commit stands either way
+    const std::shared_ptr<const Database> committed = state_;  // the checkpoint replaces state_
+    if (gCheckpointEveryCommit || log_.offset - tableLength > share || needsCheckpoint(*committed))
+        checkpoint(*committed, versions_, log_.commitCount);  // the commit stands either way
     return success();
 }
 
@@ -330,10 +331,12 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     commitStepDone(6);
     syncFolder(paths_.folder);  // the rename made it; a failed flush does not undo that
     commitStepDone(7);
-    // Read the new file back; should that fail, the next refresh tries again.
+    // Read the new file back; should that fail, the next refresh tries again. Its objects are
+    // those of `state`: the ones decoded already are not read again.
     int nfd = -1;
     struct stat st;
-    if (openForReading(paths_.file, nfd, st).ok()) load(nfd);
+    if (openForReading(paths_.file, nfd, st).ok() && load(nfd).ok() && table_ && header_.serial == header.serial)
+        state.store.forEachDecoded([&](const Shared<Object> &o) { table_->adopt(o); });
     return success();
 }
 

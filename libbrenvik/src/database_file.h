@@ -1,10 +1,11 @@
 // One database file as a connection sees it: the table (table_file.h), the commit log after it
 // (commit_log.h) and the committed state the two make; commits, checkpoints and named versions.
 //
-// A commit appends one record to the log (steps 1 and 2). When the log has grown past a quarter
-// of the table (and past kMinCheckpointLog), or the state has an index the table has no entries
-// of, a checkpoint follows and writes the whole state as a new table in a new file (steps 3 to 7);
-// a commit whose record alone would pass that share is made by the checkpoint instead of the log.
+// A commit appends one record to the log (steps 1 and 2). When the log has grown past its share
+// (a quarter of the table, kept between kMinCheckpointLog and kMaxCheckpointLog, so that opening
+// replays little), or the state has an index the table has no entries of, a checkpoint follows
+// and writes the whole state as a new table in a new file (steps 3 to 7); a commit whose record
+// alone would pass that share is made by the checkpoint instead of the log.
 //   1. append the record at the log's end (cutting off a torn tail first)
 //        -> a complete record counts once it is in the file; a torn one is ignored
 //   2. flush the file (fdatasync)
@@ -44,8 +45,9 @@
 
 namespace bv {
 
-// Checkpoint policy: the log must pass max(kMinCheckpointLog, table length / 4).
+// Checkpoint policy: the log's share is table length / 4, kept within these bounds.
 constexpr uint64_t kMinCheckpointLog = 64 * 1024;
+constexpr uint64_t kMaxCheckpointLog = 4 * 1024 * 1024;
 // Test hook: checkpoint after every commit (true) or by the policy (false, the default).
 void setCheckpointEveryCommit(bool every);
 

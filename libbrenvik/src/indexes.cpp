@@ -248,7 +248,15 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
 }
 
 void Database::replayObject(Shared<Object> o) {
-    if (const Object *old = findObject(o->id)) unindexObject(*old);
+    // An object only the table holds has entries here only for indexes the table keeps none of.
+    const Object *old = nullptr;
+    if (store.overlaid(o->id)) {
+        old = store.find(o->id);
+    } else if (const ClassDef *c = schema.findClass(o->cls)) {
+        for (const CoveringIndex &k : c->coveringIndexes)
+            if (!store.table() || !store.table()->hasIndex(k.index)) old = findObject(o->id);
+    }
+    if (old) unindexObject(*old);
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);

@@ -8,6 +8,26 @@ namespace bv {
 bool isNotANumber(const Value &v) { return v.storage() == Storage::Real && std::isnan(v.asReal()); }
 
 int keyOrder(const Value &a, const Value &b) {
+    // The keys of one index have one storage: compared directly, the way Value::compare does.
+    if (a.storage() == b.storage()) {
+        switch (a.storage()) {
+        case Storage::Integer: {
+            const int64_t x = a.asInteger(), y = b.asInteger();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case Storage::Real: {
+            const double x = a.asReal(), y = b.asReal();
+            const bool xn = std::isnan(x), yn = std::isnan(y);
+            if (xn || yn) return xn == yn ? 0 : (xn ? -1 : 1);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case Storage::Text: {
+            const int c = a.asText().compare(b.asText());
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        default: break;
+        }
+    }
     const bool an = isNotANumber(a), bn = isNotANumber(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     return Value::compare(a, b);

@@ -74,6 +74,10 @@ public:
     template <class F>
     Outcome forEachObject(F &&f) const;
     size_t overlaySize() const { return overlay_.size(); }
+    // Calls f(object) for every live object that is decoded: those of the overlay and those the
+    // table decoded (and the overlay does not hide).
+    template <class F>
+    void forEachDecoded(F &&f) const;
 
     // ---- changes
     // Starts recording what changes (a transaction's start); stamp is new for each transaction.
@@ -143,6 +147,18 @@ Outcome ObjectStore::forEachObject(F &&f) const {
         }));
     }
     return emitOverlaidBelow(uint64_t{1} << 32);
+}
+
+template <class F>
+void ObjectStore::forEachDecoded(F &&f) const {
+    overlay_.visit([&](uint32_t, const Shared<Object> &o) {
+        if (o) f(o);
+        return true;
+    });
+    if (table_)
+        table_->forEachDecoded([&](const Shared<Object> &o) {
+            if (!overlaid(o->id)) f(o);
+        });
 }
 
 }  // namespace bv

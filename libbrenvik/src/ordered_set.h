@@ -40,7 +40,6 @@ public:
 
     // False when an equivalent item is in the set already.
     bool insert(const T &x) {
-        if (contains(x)) return false;
         if (!root_) {
             Leaf *leaf = new Leaf;
             leaf->items.push_back(x);
@@ -51,7 +50,7 @@ public:
         }
         T low{};
         Shared<Node> right;
-        insertBelow(root_, height_, x, low, right);
+        if (!insertBelow(root_, height_, x, low, right)) return false;
         if (right) {
             Inner *top = new Inner;
             top->lows = {T{}, std::move(low)};
@@ -119,30 +118,32 @@ private:
         return static_cast<size_t>(it - in.lows.begin()) - 1;
     }
 
-    // Inserts x (known absent) under slot; a node that grew past kMax is split, its upper half
-    // handed back in right with its low.
-    void insertBelow(Shared<Node> &slot, int height, const T &x, T &low, Shared<Node> &right) {
+    // Inserts x under slot (false when an equivalent item is there); a node that grew past kMax
+    // is split, its upper half handed back in right with its low.
+    bool insertBelow(Shared<Node> &slot, int height, const T &x, T &low, Shared<Node> &right) {
         Node *n = own(slot);
         if (height == 1) {
             auto &items = static_cast<Leaf *>(n)->items;
-            items.insert(std::lower_bound(items.begin(), items.end(), x, less_), x);
-            if (items.size() <= kMax) return;
+            auto at = std::lower_bound(items.begin(), items.end(), x, less_);
+            if (at != items.end() && !less_(x, *at)) return false;
+            items.insert(at, x);
+            if (items.size() <= kMax) return true;
             Leaf *upper = new Leaf;
             upper->items.assign(items.begin() + kMax / 2, items.end());
             items.resize(kMax / 2);
             low = upper->items.front();
             right = Shared<Node>(upper);
-            return;
+            return true;
         }
         Inner *in = static_cast<Inner *>(n);
         size_t i = childFor(*in, x);
         T childLow{};
         Shared<Node> childRight;
-        insertBelow(in->kids[i], height - 1, x, childLow, childRight);
-        if (!childRight) return;
+        if (!insertBelow(in->kids[i], height - 1, x, childLow, childRight)) return false;
+        if (!childRight) return true;
         in->lows.insert(in->lows.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(childLow));
         in->kids.insert(in->kids.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(childRight));
-        if (in->kids.size() <= kMax) return;
+        if (in->kids.size() <= kMax) return true;
         Inner *upper = new Inner;
         upper->lows.assign(in->lows.begin() + kMax / 2, in->lows.end());
         upper->kids.assign(in->kids.begin() + kMax / 2, in->kids.end());
@@ -150,6 +151,7 @@ private:
         in->kids.resize(kMax / 2);
         low = upper->lows.front();
         right = Shared<Node>(upper);
+        return true;
     }
 
     // Removes x (known present) under slot; true when the node there is left empty.

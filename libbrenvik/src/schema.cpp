@@ -215,6 +215,11 @@ void Schema::rebuild() {
         c.attributeSlot.clear();
         c.relationshipSlot.clear();
         for (uint32_t i = 0; i < c.attributes.size(); ++i) c.attributeSlot[c.attributes[i]] = i;
+        c.attributeTypes.clear();
+        for (ObjectId a : c.attributes) {
+            const AttributeDef *def = findAttribute(a);
+            c.attributeTypes.push_back(def ? def->type : BV_NULL);
+        }
         for (uint32_t i = 0; i < c.relationships.size(); ++i) c.relationshipSlot[c.relationships[i]] = i;
     }
     for (auto &entry : classes) std::sort(entry.second.subclasses.begin(), entry.second.subclasses.end());

@@ -47,6 +47,7 @@ struct ClassDef {
     // Derived (not stored): every attribute / relationship of the class, inherited ones first
     // (from the root class down), and the slot of each in an object of this class.
     std::vector<ObjectId> attributes;
+    std::vector<int32_t> attributeTypes;      // the type of each attribute, by slot
     std::vector<ObjectId> relationships;
     std::unordered_map<ObjectId, uint32_t> attributeSlot;
     std::unordered_map<ObjectId, uint32_t> relationshipSlot;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "codec.h"
@@ -21,7 +22,6 @@ constexpr size_t kBlockRefSize = 20;
 constexpr uint32_t kRefsPerPage = (kPageBody - 4) / kBlockRefSize;  // 204
 constexpr uint32_t kBlockObjects = 64;
 constexpr size_t kBlockBytes = 16384;  // a block closes once its records pass this
-constexpr size_t kCacheChunk = 1024;
 
 Outcome damaged(const std::string &path, const std::string &what) {
     return failure(Status::DBNOTINIT, "the database file " + path + " is damaged: " + what);
@@ -71,10 +71,11 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
 
 // ---- reading
 
-struct TableFile::CacheChunk {
-    Shared<Object> objects[kCacheChunk];
-    uint64_t absent[kCacheChunk / 64] = {};
-};
+// The tables open in this process, by file.
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> &openTables() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> tables;
+    return tables;
+}
 
 TableFile::~TableFile() {
     if (map_) munmap(const_cast<uint8_t *>(map_), mapLength_);
@@ -83,6 +84,20 @@ TableFile::~TableFile() {
 Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, const FileHeader &header,
                         std::shared_ptr<const TableFile> &out, TableContents &contents) {
     if (header.tableLength > fileSize) return damaged(path, "the file ends before its table");
+    struct stat st;
+    if (fstat(fd, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + std::strerror(errno));
+    // A table that is open stays the file's: an inode is not reused while it is mapped.
+    std::weak_ptr<const TableFile> &known = openTables()[{st.st_dev, st.st_ino}];
+    if (std::shared_ptr<const TableFile> same = known.lock()) {
+        const FileHeader &h = same->header_;
+        if (h.nonce == header.nonce && h.serial == header.serial && h.checksum == header.checksum) {
+            contents.nextId = same->nextId_;
+            contents.schema = same->schema_;
+            contents.versions = same->versions_;
+            out = std::move(same);
+            return success();
+        }
+    }
     std::shared_ptr<TableFile> t(new TableFile);
     t->path_ = path;
     t->header_ = header;
@@ -92,8 +107,16 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
         return failure(Status::SYSTEMERROR, "cannot map " + path + ": " + std::strerror(errno));
     t->map_ = static_cast<const uint8_t *>(m);
     BV_TRY(t->readFooter(contents));
+    known = t;
     out = std::move(t);
     return success();
+}
+
+void TableFile::adopt(const Shared<Object> &o) const {
+    if (!o || o->id == 0 || o->id >= nextId_) return;
+    std::unique_ptr<CacheChunk> &chunk = cache_[o->id / CacheChunk::kObjects];
+    if (!chunk) chunk = std::make_unique<CacheChunk>();
+    chunk->objects[o->id % CacheChunk::kObjects] = o;
 }
 
 Outcome TableFile::readFooter(TableContents &contents) {
@@ -146,9 +169,10 @@ Outcome TableFile::readFooter(TableContents &contents) {
     if (s.bad() || !s.atEnd()) return damaged(path_, "bad schema block");
     nextId_ = c.nextId;
     schema_ = c.schema;
+    versions_ = c.versions;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
-    cache_.resize(nextId_ / kCacheChunk + 1);
+    cache_.resize(nextId_ / CacheChunk::kObjects + 1);
     contents = std::move(c);
     return success();
 }
@@ -240,8 +264,8 @@ Outcome TableFile::decode(ObjectId id, const uint8_t *record, size_t length, Obj
 Outcome TableFile::object(ObjectId id, const Object *&out) const {
     out = nullptr;
     if (id == 0 || id >= nextId_) return success();
-    std::unique_ptr<CacheChunk> &chunk = cache_[id / kCacheChunk];
-    const size_t slot = id % kCacheChunk;
+    std::unique_ptr<CacheChunk> &chunk = cache_[id / CacheChunk::kObjects];
+    const size_t slot = id % CacheChunk::kObjects;
     if (chunk) {
         if (const Object *known = chunk->objects[slot].get()) {
             out = known;
@@ -275,8 +299,8 @@ const Object *TableFile::find(ObjectId id) const {
 
 bool TableFile::contains(ObjectId id) const {
     if (id == 0 || id >= nextId_) return false;
-    const std::unique_ptr<CacheChunk> &chunk = cache_[id / kCacheChunk];
-    if (chunk && chunk->objects[id % kCacheChunk]) return true;
+    const std::unique_ptr<CacheChunk> &chunk = cache_[id / CacheChunk::kObjects];
+    if (chunk && chunk->objects[id % CacheChunk::kObjects]) return true;
     BlockRef ref;
     const uint8_t *record = nullptr;
     size_t length = 0;

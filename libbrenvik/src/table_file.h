@@ -32,7 +32,8 @@
 // count read from the file is checked against the mapped table before use.
 //
 // Decoded objects are kept (by identifier) for the life of the table and shared with the states
-// that read them; a table is read by one thread at a time.
+// that read them; a table is read by one thread at a time. The connections of a process share
+// one TableFile per file (and so its decoded objects) while any of them holds it.
 #pragma once
 
 #include <cstdint>
@@ -91,9 +92,16 @@ public:
     TableFile &operator=(const TableFile &) = delete;
 
     // Maps the table of an open database file of format 2 (fd stays the caller's) and reads its
-    // footer and schema block.
+    // footer and schema block; the table this process has open already for that file, if any.
     static Outcome open(int fd, uint64_t fileSize, const std::string &path, const FileHeader &header,
                         std::shared_ptr<const TableFile> &out, TableContents &contents);
+
+    // Takes an object that is known to be this table's (the state the table was written from) as
+    // decoded, so that it is not read again.
+    void adopt(const Shared<Object> &o) const;
+    // Calls f(object) for every object decoded so far.
+    template <class F>
+    void forEachDecoded(F &&f) const;
 
     const FileHeader &header() const { return header_; }
     ObjectId nextId() const { return nextId_; }
@@ -150,6 +158,7 @@ private:
     FileHeader header_;
     ObjectId nextId_ = 1;
     Schema schema_;
+    std::vector<NamedVersion> versions_;
     uint32_t objectCount_ = 0;
     uint32_t blockCount_ = 0;
     uint64_t blockPages_ = 0;
@@ -180,6 +189,20 @@ private:
 };
 
 // ---- template definitions
+
+struct TableFile::CacheChunk {
+    static constexpr size_t kObjects = 1024;
+    Shared<Object> objects[kObjects];
+    uint64_t absent[kObjects / 64] = {};
+};
+
+template <class F>
+void TableFile::forEachDecoded(F &&f) const {
+    for (const auto &chunk : cache_)
+        if (chunk)
+            for (const Shared<Object> &o : chunk->objects)
+                if (o) f(o);
+}
 
 template <class F>
 Outcome TableFile::forEachRecord(F &&f) const {

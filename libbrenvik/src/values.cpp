@@ -61,10 +61,18 @@ const TypeRow kTypes[] = {
     {BV_ENUM_LIST, "BV_ENUM_LIST", Storage::Integers, BV_ENUM},
 };
 
+// The row of each code (BV_MIN_TYPE .. BV_MAX_TYPE), null for the codes without one.
+struct TypeRows {
+    const TypeRow *byCode[BV_MAX_TYPE + 1] = {};
+    TypeRows() {
+        for (const TypeRow &r : kTypes)
+            if (r.code >= 0 && r.code <= BV_MAX_TYPE) byCode[r.code] = &r;
+    }
+};
+
 const TypeRow *rowOf(int32_t type) {
-    for (const TypeRow &r : kTypes)
-        if (r.code == type) return &r;
-    return nullptr;
+    static const TypeRows rows;
+    return type >= 0 && type <= BV_MAX_TYPE ? rows.byCode[type] : nullptr;
 }
 
 // The range of an integer type's values.
@@ -122,12 +130,6 @@ Outcome realToInteger(int32_t type, double v, int64_t &out) {
     return success();
 }
 
-const std::string kEmptyText;
-const std::vector<int64_t> kNoIntegers;
-const std::vector<double> kNoReals;
-const std::vector<std::string> kNoTexts;
-const std::vector<BvTimestamp> kNoTimes;
-const std::vector<uint8_t> kNoBytes;
 
 template <class T>
 int compareScalars(const T &a, const T &b) {
@@ -382,42 +384,6 @@ Outcome Value::bytes(int32_t type, std::vector<uint8_t> v, Value &out) {
     return success();
 }
 
-int64_t Value::asInteger() const {
-    const int64_t *p = std::get_if<int64_t>(&data_);
-    return p ? *p : 0;
-}
-double Value::asReal() const {
-    const double *p = std::get_if<double>(&data_);
-    return p ? *p : 0.0;
-}
-const std::string &Value::asText() const {
-    const std::string *p = std::get_if<std::string>(&data_);
-    return p ? *p : kEmptyText;
-}
-BvTimestamp Value::asTime() const {
-    const BvTimestamp *p = std::get_if<BvTimestamp>(&data_);
-    return p ? *p : BvTimestamp{};
-}
-const std::vector<int64_t> &Value::asIntegers() const {
-    const auto *p = std::get_if<std::vector<int64_t>>(&data_);
-    return p ? *p : kNoIntegers;
-}
-const std::vector<double> &Value::asReals() const {
-    const auto *p = std::get_if<std::vector<double>>(&data_);
-    return p ? *p : kNoReals;
-}
-const std::vector<std::string> &Value::asTexts() const {
-    const auto *p = std::get_if<std::vector<std::string>>(&data_);
-    return p ? *p : kNoTexts;
-}
-const std::vector<BvTimestamp> &Value::asTimes() const {
-    const auto *p = std::get_if<std::vector<BvTimestamp>>(&data_);
-    return p ? *p : kNoTimes;
-}
-const std::vector<uint8_t> &Value::asBytes() const {
-    const auto *p = std::get_if<std::vector<uint8_t>>(&data_);
-    return p ? *p : kNoBytes;
-}
 
 size_t Value::listSize() const {
     switch (storage()) {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -78,20 +79,30 @@ public:
 
     int32_t type() const { return type_; }
     bool isNull() const { return type_ == BV_NULL || std::holds_alternative<std::monostate>(data_); }
-    Storage storage() const { return storageOf(type_); }
+    // The data's alternative is the storage (the alternatives of Data are in Storage's order).
+    Storage storage() const { return static_cast<Storage>(data_.index()); }
     const Data &data() const { return data_; }
 
     // Typed reads; each is valid only for the matching storage (checked by assertion-free
     // fallbacks: a wrong storage reads as 0, "" or an empty list).
-    int64_t asInteger() const;
-    double asReal() const;
-    const std::string &asText() const;
-    BvTimestamp asTime() const;
-    const std::vector<int64_t> &asIntegers() const;
-    const std::vector<double> &asReals() const;
-    const std::vector<std::string> &asTexts() const;
-    const std::vector<BvTimestamp> &asTimes() const;
-    const std::vector<uint8_t> &asBytes() const;
+    int64_t asInteger() const {
+        const int64_t *p = std::get_if<int64_t>(&data_);
+        return p ? *p : 0;
+    }
+    double asReal() const {
+        const double *p = std::get_if<double>(&data_);
+        return p ? *p : 0.0;
+    }
+    BvTimestamp asTime() const {
+        const BvTimestamp *p = std::get_if<BvTimestamp>(&data_);
+        return p ? *p : BvTimestamp{};
+    }
+    const std::string &asText() const { return held<std::string>(); }
+    const std::vector<int64_t> &asIntegers() const { return held<std::vector<int64_t>>(); }
+    const std::vector<double> &asReals() const { return held<std::vector<double>>(); }
+    const std::vector<std::string> &asTexts() const { return held<std::vector<std::string>>(); }
+    const std::vector<BvTimestamp> &asTimes() const { return held<std::vector<BvTimestamp>>(); }
+    const std::vector<uint8_t> &asBytes() const { return held<std::vector<uint8_t>>(); }
 
     // Number of elements of a list value (bytes of a byte list); 0 for any other value.
     size_t listSize() const;
@@ -115,9 +126,22 @@ public:
     std::string toText() const;
 
 private:
+    template <class T>
+    const T &held() const {
+        static const T none{};
+        const T *p = std::get_if<T>(&data_);
+        return p ? *p : none;
+    }
+
     int32_t type_ = BV_NULL;
     Data data_;
 };
+
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Storage::Integer), Value::Data>, int64_t> &&
+                  std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Storage::Time), Value::Data>, BvTimestamp> &&
+                  std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Storage::Bytes), Value::Data>,
+                                 std::vector<uint8_t>>,
+              "Value::Data lists its alternatives in Storage's order");
 
 // Converts `in` to the type `wanted`:
 // - the same type: a copy;

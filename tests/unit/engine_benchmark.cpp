@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "connections.h"
+#include "database_file.h"
 #include "sql_executor.h"
 #include "streams.h"
 
@@ -149,8 +150,22 @@ void CommitOneValue(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
+// With 100 commits in the log since the last checkpoint, at every size.
 void OpenAndReadOne(benchmark::State &state) {
     const Loaded &db = use(state);
+    {
+        bv::Connection &c = connect(db);
+        bv::Value v;
+        for (int i = 0; i <= 100; ++i) {
+            bv::setCheckpointEveryCommit(i == 0);
+            bv::startTransaction(c, 0);
+            bv::Value::real(BV_DOUBLE, -i, v);
+            working(c).setValue(db.first + static_cast<uint32_t>(i), db.d, std::move(v));
+            bv::commitTransaction(c, nullptr, nullptr);
+        }
+        bv::setCheckpointEveryCommit(false);
+        bv::freeAllConnections();
+    }
     uint32_t i = 0;
     for (auto _ : state) {
         bv::Connection &c = connect(db);
@@ -201,11 +216,13 @@ void IndexedQuery100Rows(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
+// Reads every object once before: the objects are decoded, as after a scan.
 void ValueRead(benchmark::State &state) {
     const Loaded &db = use(state);
     bv::Connection &c = connect(db);
     bv::startTransaction(c, 0);
     const bv::Database &w = reading(c);
+    for (uint32_t k = 0; k < db.n; ++k) w.findObject(db.first + k);
     uint32_t i = 0;
     for (auto _ : state) {
         const bv::Value *v = nullptr;
@@ -215,11 +232,14 @@ void ValueRead(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
+// A transaction that writes one value of every object, over and over: the first write of an
+// object copies it into the transaction, the others change it in place.
 void ValueWrite(benchmark::State &state) {
     const Loaded &db = use(state);
     bv::Connection &c = connect(db);
     bv::startTransaction(c, 0);
     bv::Database &w = working(c);
+    for (uint32_t k = 0; k < db.n; ++k) w.findObject(db.first + k);
     bv::Value v;
     uint32_t i = 0;
     for (auto _ : state) {
@@ -230,25 +250,41 @@ void ValueWrite(benchmark::State &state) {
 }
 
 // Steps an instances stream and reads one attribute of each object.
+int64_t scan(bv::Connection &c, const Loaded &db) {
+    int32_t s = 0;
+    bv::openInstancesStream(c, reading(c), db.cls, true, s);
+    bv::ObjectId id = 0;
+    int64_t sum = 0;
+    while (bv::nextObject(c, s, id).ok()) {
+        const bv::Value *v = nullptr;
+        reading(c).getValue(id, db.x, v, nullptr);
+        sum += v->asInteger();
+    }
+    bv::closeStream(c, s);
+    return sum;
+}
+
+// After one scan outside the timing (the state SQLite's cache is in after its load).
 void ScanReadOne(benchmark::State &state) {
     const Loaded &db = use(state);
     bv::Connection &c = connect(db);
     bv::startVersionAccess(c, nullptr);
-    for (auto _ : state) {
-        int32_t s = 0;
-        bv::openInstancesStream(c, reading(c), db.cls, true, s);
-        bv::ObjectId id = 0;
-        int64_t sum = 0;
-        while (bv::nextObject(c, s, id).ok()) {
-            const bv::Value *v = nullptr;
-            reading(c).getValue(id, db.x, v, nullptr);
-            sum += v->asInteger();
-        }
-        benchmark::DoNotOptimize(sum);
-        bv::closeStream(c, s);
-    }
+    scan(c, db);
+    for (auto _ : state) benchmark::DoNotOptimize(scan(c, db));
     state.SetItemsProcessed(state.iterations() * db.n);
     bv::freeAllConnections();
+}
+
+// Connects and scans: every object is decoded from the file.
+void ConnectAndScanReadOne(benchmark::State &state) {
+    const Loaded &db = use(state);
+    for (auto _ : state) {
+        bv::Connection &c = connect(db);
+        bv::startVersionAccess(c, nullptr);
+        benchmark::DoNotOptimize(scan(c, db));
+        bv::freeAllConnections();
+    }
+    state.SetItemsProcessed(state.iterations() * db.n);
 }
 
 // Makes a database of n objects with four values each in one transaction, from nothing.
@@ -424,6 +460,7 @@ int main(int argc, char **argv) {
         {"ValueRead", ValueRead, benchmark::kNanosecond},
         {"ValueWrite", ValueWrite, benchmark::kNanosecond},
         {"ScanReadOne", ScanReadOne, benchmark::kMillisecond},
+        {"ConnectAndScanReadOne", ConnectAndScanReadOne, benchmark::kMillisecond},
         {"BulkLoad", BulkLoad, benchmark::kMillisecond},
 #ifdef BRENVIK_BENCH_SQLITE
         {"SqliteCommitOneValue", SqliteCommitOneValue, benchmark::kMicrosecond},
