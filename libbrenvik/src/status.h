@@ -35,7 +35,7 @@ public:
     Outcome() = default;  // success
     Outcome(Status status, std::string message) : status_(status), message_(std::move(message)) {}
 
-    bool ok() const { return isSuccess(status_); }
+    bool ok() const { return status_ == Status::SUCCESS || isSuccess(status_); }
     explicit operator bool() const { return ok(); }
     Status status() const { return status_; }
     const std::string &message() const { return message_; }

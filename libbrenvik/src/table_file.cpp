@@ -225,20 +225,27 @@ Outcome TableFile::checkBlock(size_t index, const BlockRef &ref) const {
 // Finds the record of `id`; record null when the table has no such object.
 Outcome TableFile::locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const {
     record = nullptr;
-    auto page = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
-    if (page == blockFence_.begin()) return success();
-    // The last block of that page whose first identifier is at most id.
-    size_t lo = static_cast<size_t>(page - blockFence_.begin() - 1) * kRefsPerPage;
-    size_t hi = std::min<size_t>(lo + kRefsPerPage, blockCount_);
-    while (hi - lo > 1) {
-        size_t mid = lo + (hi - lo) / 2;
-        BlockRef probe;
-        BV_TRY(blockRef(mid, probe));
-        if (probe.first <= id) lo = mid;
-        else hi = mid;
+    if (lastBlock_ != SIZE_MAX && lastRef_.first <= id && id <= lastHigh_) {
+        ref = lastRef_;
+    } else {
+        auto page = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
+        if (page == blockFence_.begin()) return success();
+        // The last block of that page whose first identifier is at most id.
+        size_t lo = static_cast<size_t>(page - blockFence_.begin() - 1) * kRefsPerPage;
+        size_t hi = std::min<size_t>(lo + kRefsPerPage, blockCount_);
+        while (hi - lo > 1) {
+            size_t mid = lo + (hi - lo) / 2;
+            BlockRef probe;
+            BV_TRY(blockRef(mid, probe));
+            if (probe.first <= id) lo = mid;
+            else hi = mid;
+        }
+        BV_TRY(blockRef(lo, ref));
+        BV_TRY(checkBlock(lo, ref));
+        lastBlock_ = lo;
+        lastRef_ = ref;
+        lastHigh_ = u32At(map_ + ref.offset + 4 + 4 * (ref.count - 1));
     }
-    BV_TRY(blockRef(lo, ref));
-    BV_TRY(checkBlock(lo, ref));
     const uint8_t *b = map_ + ref.offset;
     uint32_t left = 0, right = ref.count;
     while (left < right) {

@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -169,6 +170,10 @@ private:
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
     mutable size_t decoded_ = 0;
+    // The block found last and its last identifier: reads in identifier order stay in it.
+    mutable size_t lastBlock_ = SIZE_MAX;
+    mutable BlockRef lastRef_;
+    mutable ObjectId lastHigh_ = 0;
 };
 
 // Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
