@@ -57,31 +57,46 @@ std::vector<bv::Value> everyTypeValue() {
 
 class StorageTest : public EngineTest {};
 
-TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
+// The objects reach the other connection through the log (a small commit) or through the table
+// (a commit that checkpoints).
+class RoundTripTest : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoundTripTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
+    const bool throughLog = GetParam();
     bv::Connection &c = connect();
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
-    bv::Database &db = write(c);
+    bv::Database &schema = write(c);
     bv::ObjectId thing = 0, part = 0, parts = 0, owner = 0, index = 0;
-    ASSERT_TRUE(db.createClass("Thing", 0, thing).ok());
+    ASSERT_TRUE(schema.createClass("Thing", 0, thing).ok());
     std::vector<bv::Value> values = everyTypeValue();
     std::vector<bv::ObjectId> attrs;
     for (size_t i = 0; i < values.size(); ++i) {
         bv::ObjectId a = 0;
-        ASSERT_TRUE(db.addAttribute(thing, "a" + std::to_string(i), values[i].type(), bv::Value(), false, a).ok());
+        ASSERT_TRUE(schema.addAttribute(thing, "a" + std::to_string(i), values[i].type(), bv::Value(), false, a).ok());
         attrs.push_back(a);
     }
-    ASSERT_TRUE(db.createClass("Part", 0, part).ok());
-    ASSERT_TRUE(db.addRelationship(thing, "parts", part, bv::Cardinality::Many, parts).ok());
-    ASSERT_TRUE(db.addRelationship(part, "owner", thing, bv::Cardinality::One, owner).ok());
-    ASSERT_TRUE(db.setInverse(parts, owner).ok());
-    ASSERT_TRUE(db.createIndex("byA0", {thing}, {{attrs[0], 0, 0, 1}}, index).ok());
+    ASSERT_TRUE(schema.createClass("Part", 0, part).ok());
+    ASSERT_TRUE(schema.addRelationship(thing, "parts", part, bv::Cardinality::Many, parts).ok());
+    ASSERT_TRUE(schema.addRelationship(part, "owner", thing, bv::Cardinality::One, owner).ok());
+    ASSERT_TRUE(schema.setInverse(parts, owner).ok());
+    ASSERT_TRUE(schema.createIndex("byA0", {thing}, {{attrs[0], 0, 0, 1}}, index).ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::Database &db = write(c);
     bv::ObjectId t1 = 0, p1 = 0;
     ASSERT_TRUE(db.createObject(thing, t1).ok());
     ASSERT_TRUE(db.createObjects(part, 2, p1).ok());
     for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(db.setValue(t1, attrs[i], values[i]).ok()) << i;
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1 + 1, BV_APPEND, 0).ok());
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1, BV_FIRST, 0).ok());
+    const bv::ObjectId nextId = db.nextId;  // db is the transaction's, gone with the commit
+    bv::setCheckpointEveryCommit(!throughLog);
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    const std::string file = readFile(dataPath("db.bvdb"));
+    uint64_t tableLength = 0;
+    std::memcpy(&tableLength, file.data() + 40, 8);
+    EXPECT_EQ(file.size() > tableLength, throughLog) << "where the objects are";
 
     bv::Connection &other = connect();
     ASSERT_TRUE(bv::startVersionAccess(other, nullptr).ok());
@@ -102,8 +117,11 @@ TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     ASSERT_TRUE(back.successors(p1, owner, succ).ok());
     EXPECT_EQ(*succ, std::vector<bv::ObjectId>{t1});
     EXPECT_EQ(back.indexEntryCount(*back.schema.findIndex("byA0")), 1u);
-    EXPECT_EQ(back.nextId, db.nextId);
+    EXPECT_EQ(back.nextId, nextId);
 }
+
+INSTANTIATE_TEST_SUITE_P(LogAndTable, RoundTripTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &p) { return p.param ? "ThroughTheLog" : "ThroughTheTable"; });
 
 TEST_F(StorageTest, FilesAreOwnerOnlyAndNamesArePlain) {
     ASSERT_TRUE(bv::createDatabaseFile("plain_Name9").ok());
