@@ -433,6 +433,7 @@ struct CrashCase {
     CommitKind kind;
     int step;
     After expected;
+    bool version = false;  // the commit names a version, which the checkpoint must keep
 };
 
 class CommitCrashTest : public EngineTest, public ::testing::WithParamInterface<CrashCase> {};
@@ -461,7 +462,7 @@ TEST_P(CommitCrashTest, CrashAfterStepLeavesACommittedState) {
         bv::setCheckpointEveryCommit(k.kind == CommitKind::ThroughLogThenCheckpoint);
         bv::ObjectId first = 0;
         if (!bv::startTransaction(c, 0).ok() || !write(c).createObjects(person_, made, first).ok()) _exit(1);
-        bv::commitTransaction(c, nullptr, nullptr);
+        bv::commitTransaction(c, k.version ? "v" : nullptr, nullptr);
         _exit(2);  // not reached when the hook ends the process
     }
     int status = 0;
@@ -483,13 +484,30 @@ TEST_P(CommitCrashTest, CrashAfterStepLeavesACommittedState) {
     if (k.expected == After::Old) {
         EXPECT_TRUE(isOld);
     }
-    // A later commit still works over whatever the crash left, and reads back.
+    if (k.version && isNew) {
+        // The third commit named it; it reads what that commit made.
+        bv::Connection &version = connect();
+        ASSERT_TRUE(bv::startVersionAccess(version, "v_3").ok());
+        std::vector<bv::ObjectId> then;
+        ASSERT_TRUE(read(version).instances(person_, false, then).ok());
+        EXPECT_EQ(then.size(), 1 + made);
+    }
+    // A later commit still works over whatever the crash left (also a checkpoint where the crash
+    // left an archive made), and reads back.
     bv::ObjectId more = 0;
     ASSERT_TRUE(write(after).createObject(person_, more).ok());
+    bv::setCheckpointEveryCommit(k.version);
     ASSERT_TRUE(bv::commitTransaction(after, nullptr, nullptr).ok());
     bv::Connection &last = connect();
     ASSERT_TRUE(bv::startTransaction(last, 0).ok());
     EXPECT_NE(read(last).findObject(more), nullptr);
+    if (k.version && isNew) {
+        ASSERT_TRUE(bv::abortTransaction(last).ok());
+        ASSERT_TRUE(bv::startVersionAccess(last, "v_3").ok());
+        std::vector<bv::ObjectId> then;
+        ASSERT_TRUE(read(last).instances(person_, false, then).ok());
+        EXPECT_EQ(then.size(), 1 + made) << "the version, after the next checkpoint";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -505,6 +523,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{CommitKind::ByCheckpoint, 4, After::Old},
                       CrashCase{CommitKind::ByCheckpoint, 5, After::Old},
                       CrashCase{CommitKind::ByCheckpoint, 6, After::New},
-                      CrashCase{CommitKind::ByCheckpoint, 7, After::New}));
+                      CrashCase{CommitKind::ByCheckpoint, 7, After::New},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 2, After::New, true},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 4, After::New, true},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 5, After::New, true},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 6, After::New, true},
+                      CrashCase{CommitKind::ThroughLogThenCheckpoint, 7, After::New, true},
+                      CrashCase{CommitKind::ByCheckpoint, 5, After::Old, true},
+                      CrashCase{CommitKind::ByCheckpoint, 6, After::New, true}));
 
 }  // namespace
