@@ -27,13 +27,10 @@ public:
     const V *find(uint32_t key) const {
         if (!fits(key)) return nullptr;
         const Node *n = root_.get();
-        for (int level = height_ - 1; n; --level) {
-            unsigned digit = digitOf(key, level);
-            if (!(n->present >> digit & 1)) return nullptr;
-            if (level == 0) return &static_cast<const Leaf *>(n)->values[digit];
-            n = static_cast<const Inner *>(n)->kids[digit].get();
-        }
-        return nullptr;
+        for (int level = height_ - 1; n && level > 0; --level)
+            n = static_cast<const Inner *>(n)->kids[digitOf(key, level)].get();
+        if (!n || !(n->present >> digitOf(key, 0) & 1)) return nullptr;
+        return &static_cast<const Leaf *>(n)->values[digitOf(key, 0)];
     }
 
     // The value of a key, made changeable in place: every node on its path is unshared.

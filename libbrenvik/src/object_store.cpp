@@ -45,9 +45,9 @@ Outcome ObjectStore::lookup(ObjectId id, const Object *&out) const {
 }
 
 const Object *ObjectStore::find(ObjectId id) const {
-    const Object *o = nullptr;
-    lookup(id, o);
-    return o;
+    if (!overlay_.empty())
+        if (const Shared<Object> *o = overlay_.find(id)) return o->get();
+    return table_ ? table_->find(id) : nullptr;
 }
 
 size_t ObjectStore::instanceCount(ObjectId cls) const {

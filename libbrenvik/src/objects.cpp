@@ -65,7 +65,9 @@ Outcome missing(const Schema &schema, ObjectId id) {
 }  // namespace
 
 Outcome Database::object(ObjectId id, const Object *&out) const {
-    BV_TRY(store.lookup(id, out));
+    out = store.find(id);
+    if (out) return success();
+    BV_TRY(store.lookup(id, out));  // tells a damaged record from none
     return out ? success() : missing(schema, id);
 }
 

@@ -298,7 +298,7 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     return success();
 }
 
-const Object *TableFile::find(ObjectId id) const {
+const Object *TableFile::findSlowly(ObjectId id) const {
     const Object *o = nullptr;
     object(id, o);
     return o;

@@ -130,7 +130,10 @@ public:
     Outcome forEachRecord(F &&f) const;
 
 private:
+    static constexpr size_t kChunkObjects = 1024;
+
     TableFile() = default;
+    const Object *findSlowly(ObjectId id) const;
 
     struct IdArray {
         uint32_t count = 0;
@@ -196,10 +199,18 @@ private:
 // ---- template definitions
 
 struct TableFile::CacheChunk {
-    static constexpr size_t kObjects = 1024;
+    static constexpr size_t kObjects = kChunkObjects;
     Shared<Object> objects[kObjects];
     uint64_t absent[kObjects / 64] = {};
 };
+
+inline const Object *TableFile::find(ObjectId id) const {
+    if (id < nextId_ && id != 0) {
+        const CacheChunk *chunk = cache_[id / kChunkObjects].get();
+        if (chunk && chunk->objects[id % kChunkObjects]) return chunk->objects[id % kChunkObjects].get();
+    }
+    return findSlowly(id);
+}
 
 template <class F>
 void TableFile::forEachDecoded(F &&f) const {
