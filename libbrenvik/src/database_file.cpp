@@ -173,33 +173,47 @@ Outcome DatabaseFile::refresh() {
         if (errno == ENOENT) return failure(Status::NOSUCHDB, "the database file " + paths_.file + " is gone");
         return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     }
-    if (st.st_dev != device_ || st.st_ino != inode_) {
-        int fd = -1;
-        BV_TRY(openForReading(paths_.file, fd, st));
-        return load(fd);
-    }
-    if (header_.format == kTableFormat && static_cast<uint64_t>(st.st_size) > log_.offset) return readTail();
-    return success();
+    if (st.st_dev != device_ || st.st_ino != inode_) return reload();
+    return header_.format == kTableFormat ? readTail() : success();
 }
 
+// The log from where this view stands. A view whose last record is no longer in the file (a
+// commit whose flush failed took it back, and others have written since) reads the file anew.
 Outcome DatabaseFile::readTail() {
     struct stat st;
     if (fstat(fd_, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
-    if (static_cast<uint64_t>(st.st_size) <= log_.offset) return success();
-    std::string tail(static_cast<size_t>(static_cast<uint64_t>(st.st_size) - log_.offset), '\0');
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const bool afterRecord = log_.offset > header_.tableLength;
+    if (size < log_.offset) return reload();
+    if (size == log_.offset && !afterRecord) return success();
+    const uint64_t from = afterRecord ? log_.offset - 8 : log_.offset;
+    std::string tail(static_cast<size_t>(size - from), '\0');
     size_t got = 0;
-    BV_TRY(readAt(fd_, &tail[0], tail.size(), log_.offset, paths_.file, &got));
+    BV_TRY(readAt(fd_, &tail[0], tail.size(), from, paths_.file, &got));
+    if (afterRecord) {
+        uint64_t last = 0;
+        if (got >= 8) std::memcpy(&last, tail.data(), 8);
+        if (got < 8 || last != log_.chain) return reload();
+    }
+    const size_t skip = static_cast<size_t>(log_.offset - from);
     auto next = std::make_shared<Database>(*state_);
     LogPosition at = log_;
     std::vector<NamedVersion> found;
-    Outcome replayed = replayLog(reinterpret_cast<const uint8_t *>(tail.data()), got, UINT64_MAX, header_.serial, at,
-                                 *next, found);
+    Outcome replayed = replayLog(reinterpret_cast<const uint8_t *>(tail.data()) + skip, got - skip, UINT64_MAX,
+                                 header_.serial, at, *next, found);
     if (at.offset != log_.offset) {
         state_ = std::move(next);
         log_ = at;
         versions_.insert(versions_.end(), found.begin(), found.end());
     }
     return replayed;
+}
+
+Outcome DatabaseFile::reload() {
+    int fd = -1;
+    struct stat st;
+    BV_TRY(openForReading(paths_.file, fd, st));
+    return load(fd);
 }
 
 std::vector<std::string> DatabaseFile::versionNames() const {

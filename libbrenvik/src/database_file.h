@@ -81,6 +81,7 @@ private:
     DatabaseFile() = default;
     Outcome load(int fd);
     Outcome readTail();
+    Outcome reload();
     Outcome appendRecord(const std::string &record);
     Outcome checkpoint(const Database &state, const std::vector<NamedVersion> &versions, uint64_t commitCount);
     bool needsCheckpoint(const Database &state) const;

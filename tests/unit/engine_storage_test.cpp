@@ -408,6 +408,34 @@ TEST_F(StorageTest, TheDataFolderMayBeALink) {
     EXPECT_NE(read(again).schema.findClass(person_), nullptr);
 }
 
+// A commit whose flush fails is taken back out of the file; a view that had read it reads the
+// file anew once another commit stands in its place, even one of the very same size.
+TEST_F(StorageTest, AViewWhoseLastCommitWasTakenBackReadsTheFileAnew) {
+    bv::Connection &a = connect();
+    makePersonClass(a);
+    const std::string path = dataPath("db.bvdb");
+    const off_t before = static_cast<off_t>(readFile(path).size());
+    auto addPerson = [&](bv::Connection &c, const char *name) {
+        bv::ObjectId id = 0;
+        bv::Value v;
+        EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+        EXPECT_TRUE(write(c).createObject(person_, id).ok());
+        EXPECT_TRUE(bv::Value::text(BV_STRING, name, v).ok());
+        EXPECT_TRUE(write(c).setValue(id, name_, v).ok());
+        EXPECT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+        return id;
+    };
+    const bv::ObjectId ann = addPerson(a, "Ann");
+    ASSERT_EQ(truncate(path.c_str(), before), 0);
+    bv::Connection &b = connect();
+    const bv::ObjectId bob = addPerson(b, "Bob");
+    ASSERT_EQ(bob, ann) << "the same identifier, so that the records have the same size";
+    ASSERT_TRUE(bv::startTransaction(a, 0).ok());
+    const bv::Value *name = nullptr;
+    ASSERT_TRUE(read(a).getValue(bob, name_, name, nullptr).ok());
+    EXPECT_EQ(name->asText(), "Bob");
+}
+
 TEST_F(StorageTest, DecodingRejectsInconsistentDatabases) {
     bv::Database db;
     bv::ObjectId cls = 0, attr = 0, obj = 0;
