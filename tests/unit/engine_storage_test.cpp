@@ -5,26 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "engine_fixture.h"
 #include "database_file.h"
 #include "selections.h"
 
 namespace {
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bv::Value made(bv::Outcome o, const bv::Value &v) {
     EXPECT_TRUE(o.ok()) << o.message();
@@ -81,6 +68,7 @@ TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(db.setValue(t1, attrs[i], values[i]).ok()) << i;
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1 + 1, BV_APPEND, 0).ok());
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1, BV_FIRST, 0).ok());
+    const bv::ObjectId nextId = db.nextId;  // the working state ends with the commit
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
 
     bv::Connection &other = connect();
@@ -102,7 +90,7 @@ TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     ASSERT_TRUE(back.successors(p1, owner, succ).ok());
     EXPECT_EQ(*succ, std::vector<bv::ObjectId>{t1});
     EXPECT_EQ(back.indexEntryCount(*back.schema.findIndex("byA0")), 1u);
-    EXPECT_EQ(back.nextId, db.nextId);
+    EXPECT_EQ(back.nextId, nextId);
 }
 
 TEST_F(StorageTest, FilesAreOwnerOnlyAndNamesArePlain) {
@@ -147,12 +135,6 @@ TEST_F(StorageTest, DataFolderDefaults) {
     ASSERT_TRUE(bv::dataFolder(folder).ok());
     EXPECT_EQ(folder, "/tmp/brenvik-" + std::to_string(getuid()));
     if (savedHome) setenv("HOME", home.c_str(), 1);
-}
-
-uint64_t u64At(const std::string &bytes, size_t at) {
-    uint64_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 8);
-    return v;
 }
 
 // A file whose table holds Ann (age 30) and whose log then sets her age to 31 and adds Bob.
