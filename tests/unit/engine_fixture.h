@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "connections.h"
@@ -35,6 +38,20 @@ protected:
     }
 
     std::string dataPath(const std::string &file) const { return folder_ + "/data/" + file; }
+
+    static std::string readFile(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeFile(const std::string &path, const std::string &bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static uint64_t u64At(const std::string &bytes, size_t at) {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 8);
+        return v;
+    }
 
     // Allocates and connects a connection to `name` (made when missing) and makes it current.
     bv::Connection &connect(const std::string &name = "db") {

@@ -5,26 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "engine_fixture.h"
 #include "database_file.h"
 #include "selections.h"
 
 namespace {
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bv::Value made(bv::Outcome o, const bv::Value &v) {
     EXPECT_TRUE(o.ok()) << o.message();
@@ -94,9 +81,7 @@ TEST_P(RoundTripTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     bv::setCheckpointEveryCommit(!throughLog);
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
     const std::string file = readFile(dataPath("db.bvdb"));
-    uint64_t tableLength = 0;
-    std::memcpy(&tableLength, file.data() + 40, 8);
-    EXPECT_EQ(file.size() > tableLength, throughLog) << "where the objects are";
+    EXPECT_EQ(file.size() > u64At(file, 40), throughLog) << "where the objects are";
 
     bv::Connection &other = connect();
     ASSERT_TRUE(bv::startVersionAccess(other, nullptr).ok());
@@ -165,12 +150,6 @@ TEST_F(StorageTest, DataFolderDefaults) {
     ASSERT_TRUE(bv::dataFolder(folder).ok());
     EXPECT_EQ(folder, "/tmp/brenvik-" + std::to_string(getuid()));
     if (savedHome) setenv("HOME", home.c_str(), 1);
-}
-
-uint64_t u64At(const std::string &bytes, size_t at) {
-    uint64_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 8);
-    return v;
 }
 
 // A file whose table holds Ann (age 30) and whose log then sets her age to 31 and adds Bob.

@@ -1,0 +1,893 @@
+// Database files: named versions through the log, by checkpoints and from archives; files of the
+// whole-file format 1 and their conversion; readers in other processes; a connection catching up
+// with the commits of another.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <set>
+
+#include "brenvik.h"
+#include "codec.h"
+#include "engine_fixture.h"
+#include "sql_executor.h"
+
+namespace {
+
+// How a commit is made (database_file.h): by the steps it runs.
+enum class Commit { ThroughLog, ThenCheckpoint, ByCheckpoint };
+
+// A crowd of objects with long texts: a commit that adds one has a record past the log's share
+// of a small table (kMinCheckpointLog), so that the checkpoint makes the commit.
+constexpr uint32_t kCrowd = 100;
+constexpr size_t kCrowdText = 1000;
+
+std::vector<int> gSteps;
+std::function<void(int)> gAtStep;  // called at each step of a commit, when set
+void noteStep(int step) {
+    gSteps.push_back(step);
+    if (gAtStep) gAtStep(step);
+}
+
+// A named version and the state it must read, encoded (encodeDatabase), oldest first.
+using Versions = std::vector<std::pair<std::string, std::string>>;
+
+struct Committed {
+    std::string version;  // empty when none was made
+    std::string state;    // encodeDatabase of what the transaction committed
+};
+
+// A connection of its own to "db", for a child process (where a failed EXPECT goes unseen).
+bv::Outcome ownConnection(bv::Connection *&out) {
+    int32_t h = 0;
+    BV_TRY(bv::allocateConnection(h));
+    BV_TRY(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr));
+    return bv::connection(h, out);
+}
+
+bv::Outcome mismatch(const std::string &what) { return bv::failure(bv::Status::FATAL, what); }
+
+// What version access reads on c, encoded: the latest state for a null name.
+bv::Outcome accessedState(bv::Connection &c, const char *name, std::string &out) {
+    BV_TRY(bv::startVersionAccess(c, name));
+    const bv::Database *db = nullptr;
+    bv::Outcome o = c.readView(db);
+    if (o.ok()) out = bv::encodeDatabase(*db);
+    bv::endVersionAccess(c);
+    return o;
+}
+
+// On c the database lists exactly these versions in order, and each reads its state.
+bv::Outcome checkVersions(bv::Connection &c, const Versions &versions) {
+    std::vector<std::string> listed, expected;
+    BV_TRY(bv::listVersions(c, listed));
+    for (const auto &v : versions) expected.push_back(v.first);
+    if (listed != expected) {
+        std::string names;
+        for (const std::string &n : listed) names += " " + n;
+        return mismatch("the versions listed are" + names);
+    }
+    for (const auto &v : versions) {
+        std::string state;
+        BV_TRY(accessedState(c, v.first.c_str(), state));
+        if (state != v.second) return mismatch(v.first + " reads another state than it named");
+    }
+    return bv::success();
+}
+
+uint64_t fnv1a(const std::string &bytes, uint64_t h = 0xcbf29ce484222325ull) {
+    for (unsigned char ch : bytes) {
+        h ^= ch;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// The payload of a file of format 1 (storage.h): the database, then the named versions.
+std::string legacyPayload(const std::string &state, const Versions &versions) {
+    bv::Writer w;
+    w.u64(state.size());
+    w.out += state;
+    w.u32(static_cast<uint32_t>(versions.size()));
+    for (const auto &v : versions) {
+        w.str(v.first);
+        w.u64(v.second.size());
+        w.out += v.second;
+    }
+    return std::move(w.out);
+}
+
+// A whole file of format 1 around a payload, as earlier versions of the library wrote it.
+std::string legacyFile(const std::string &payload, uint64_t generation) {
+    bv::Writer w;
+    w.out.assign("BRVNKDB\x1a", 8);
+    w.u32(1);
+    w.u32(0);
+    w.u64(0x5eed5eed5eed5eedull);
+    w.u64(generation);
+    w.u64(payload.size());
+    w.u64(fnv1a(payload, fnv1a(w.out)));
+    return w.out + payload;
+}
+
+class FileTest : public EngineTest {
+protected:
+    // The data folder, as the engine makes it (owner-only).
+    void makeDataFolder() {
+        const std::string data = folder_ + "/data";
+        ASSERT_TRUE(mkdir(data.c_str(), 0700) == 0 || errno == EEXIST) << data;
+    }
+    // Puts a file in the data folder as the engine would have made it (owner-only).
+    void plant(const std::string &name, const std::string &bytes) {
+        makeDataFolder();
+        writeFile(dataPath(name), bytes);
+        ASSERT_EQ(chmod(dataPath(name).c_str(), 0600), 0);
+    }
+
+    // Commits c's transaction with an optional version prefix, expecting it to be made as `kind`
+    // says. A checkpoint after the commit is forced by the test hook, unless the state itself
+    // is to need one (byPolicy).
+    Committed commitAs(bv::Connection &c, Commit kind, const char *prefix = nullptr, bool byPolicy = false) {
+        Committed out;
+        out.state = bv::encodeDatabase(write(c));
+        gSteps.clear();
+        bv::setCommitStepHook(noteStep);
+        bv::setCheckpointEveryCommit(kind == Commit::ThenCheckpoint && !byPolicy);
+        const char *name = nullptr;
+        bv::Outcome o = bv::commitTransaction(c, prefix, &name);
+        bv::setCommitStepHook(nullptr);
+        bv::setCheckpointEveryCommit(false);
+        EXPECT_TRUE(o.ok()) << o.message();
+        const std::vector<int> steps = kind == Commit::ThroughLog     ? std::vector<int>{1, 2}
+                                       : kind == Commit::ByCheckpoint ? std::vector<int>{3, 4, 5, 6, 7}
+                                                                      : std::vector<int>{1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(gSteps, steps) << "the commit was not made as expected";
+        if (name) out.version = name;
+        return out;
+    }
+
+    // Every version reads its state on c, in a fresh connection and in another process.
+    void expectVersions(bv::Connection &c, const Versions &versions, const std::string &when) {
+        bv::Outcome here = checkVersions(c, versions);
+        EXPECT_TRUE(here.ok()) << when << ", this connection: " << here.message();
+        bv::Connection &fresh = connect();
+        bv::Outcome there = checkVersions(fresh, versions);
+        EXPECT_TRUE(there.ok()) << when << ", a fresh connection: " << there.message();
+        EXPECT_TRUE(bv::freeConnection(fresh.handle).ok());
+        bv::Outcome child = inChild([&] {
+            bv::Connection *own = nullptr;
+            BV_TRY(ownConnection(own));
+            return checkVersions(*own, versions);
+        });
+        EXPECT_TRUE(child.ok()) << when << ", another process: " << child.message();
+    }
+
+    // The regular files in the data folder, each of them owner-only, as the folder is.
+    std::set<std::string> dataFiles() const {
+        struct stat folder;
+        EXPECT_EQ(stat((folder_ + "/data").c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data")) {
+            struct stat st;
+            EXPECT_EQ(lstat(entry.path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << entry.path();
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // Commit n's changes in a Person database: a new person aged n, the first person's age set
+    // to n, the person made two commits back removed, and with `crowd` a crowd of people.
+    void personCommit(bv::Database &db, int64_t n, bv::ObjectId first, std::vector<bv::ObjectId> &made,
+                      bool crowd) {
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(db.createObject(person_, id).ok());
+        ASSERT_TRUE(db.setValue(id, age_, integer(n)).ok());
+        ASSERT_TRUE(db.setValue(first, age_, integer(n)).ok());
+        if (made.size() >= 2) {
+            ASSERT_TRUE(db.removeObject(made[made.size() - 2]).ok());
+        }
+        made.push_back(id);
+        if (crowd) addCrowd(db, person_, name_);
+    }
+
+    // A crowd of objects of class cls, each with a long text in attribute attr.
+    void addCrowd(bv::Database &db, bv::ObjectId cls, bv::ObjectId attr) {
+        bv::ObjectId first = 0;
+        ASSERT_TRUE(db.createObjects(cls, kCrowd, first).ok());
+        for (bv::ObjectId id = first; id < first + kCrowd; ++id)
+            ASSERT_TRUE(db.setValue(id, attr, text(std::string(kCrowdText, 'a' + id % 26))).ok());
+    }
+
+    bv::Value integer(int64_t n) {
+        bv::Value v;
+        EXPECT_TRUE(bv::Value::integer(BV_INTEGER, n, v).ok());
+        return v;
+    }
+    bv::Value text(const std::string &s) {
+        bv::Value v;
+        EXPECT_TRUE(bv::Value::text(BV_STRING, s, v).ok());
+        return v;
+    }
+};
+
+// ---- named versions
+
+TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsArchivesAndOtherProcesses) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::Connection &early = connect();  // opened before any version, used only to read them
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::ObjectId first = 0;
+    ASSERT_TRUE(write(c).createObject(person_, first).ok());
+    ASSERT_TRUE(write(c).setValue(first, name_, text("first")).ok());
+    commitAs(c, Commit::ThroughLog);
+
+    struct Step {
+        const char *what;
+        Commit kind;
+        bool named;
+        uint64_t serial;  // of the current file after the step
+    };
+    const Step steps[] = {
+        {"a version through the log", Commit::ThroughLog, true, 1},
+        {"a second version in the same log", Commit::ThroughLog, true, 1},
+        {"a later commit", Commit::ThroughLog, false, 1},
+        {"a version through the log, then a checkpoint (file 1 archived)", Commit::ThenCheckpoint, true, 2},
+        {"a version made by a checkpoint (in file 3's table)", Commit::ByCheckpoint, true, 3},
+        {"a version in file 3's log", Commit::ThroughLog, true, 3},
+        {"a checkpoint (file 3 archived)", Commit::ThenCheckpoint, false, 4},
+        {"another checkpoint", Commit::ThenCheckpoint, false, 5},
+        {"a commit by checkpoint", Commit::ByCheckpoint, false, 6},
+        {"a version after several checkpoints", Commit::ThroughLog, true, 6},
+    };
+    Versions versions;
+    std::vector<bv::ObjectId> made;
+    std::map<std::string, std::string> archives;  // name, bytes when made
+    int64_t n = 0;
+    for (const Step &k : steps) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok()) << k.what;
+        personCommit(write(c), ++n, first, made, k.kind == Commit::ByCheckpoint);
+        Committed done = commitAs(c, k.kind, k.named ? "v" : nullptr);
+        EXPECT_EQ(done.version.empty(), !k.named) << k.what;
+        if (k.named) versions.emplace_back(done.version, done.state);
+        EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), k.serial) << k.what;
+        std::string latest;
+        ASSERT_TRUE(accessedState(early, nullptr, latest).ok());
+        EXPECT_EQ(latest, done.state) << k.what << ": the latest state";
+        expectVersions(c, versions, k.what);
+        bv::Outcome caught = checkVersions(early, versions);
+        EXPECT_TRUE(caught.ok()) << k.what << ", a connection made before: " << caught.message();
+        // Archives are made once, owner-only, and never written again.
+        for (const std::string &name : dataFiles())
+            if (name != "db.bvdb" && name != "db.lock") archives.emplace(name, readFile(dataPath(name)));
+        for (const auto &a : archives) EXPECT_EQ(readFile(dataPath(a.first)), a.second) << k.what << ": " << a.first;
+    }
+    EXPECT_EQ(versions.front().first, "v_3");
+    EXPECT_EQ(versions.back().first, "v_12");
+    // Files 1 and 3 held versions when they were replaced; 2, 4 and 5 did not.
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb", "db.v3.bvdb"}));
+
+    for (const char *unknown : {"v_99", "v_", "v", "V_3", "v_3 ", "v_30"}) {
+        EXPECT_STATUS(bv::startVersionAccess(c, unknown), NOSUCHVERSION);
+        EXPECT_EQ(c.access.kind, bv::AccessKind::None) << unknown;
+    }
+    ASSERT_TRUE(bv::setCurrentConnection(c.handle).ok());
+    EXPECT_EQ(BvStartVersionAccess("v_99"), BRENVIK_NOSUCHVERSION);
+    EXPECT_EQ(BvStartVersionAccess(versions[2].first.c_str()), BRENVIK_SUCCESS);
+    EXPECT_EQ(BvEndVersionAccess(), BRENVIK_SUCCESS);
+}
+
+// A file left at an archive's name by something else is replaced by the checkpoint that needs the
+// name, and the versions then read from the new archive; a link there is removed, not followed.
+TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
+    const std::string archive = dataPath("db.v1.bvdb"), outside = folder_ + "/outside";
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"the archive of an earlier database of this name",
+         [&] {
+             bv::Connection &old = connect();
+             makePersonClass(old);
+             ASSERT_TRUE(bv::startTransaction(old, 0).ok());
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(write(old).createObjects(person_, 3, id).ok());
+             EXPECT_EQ(commitAs(old, Commit::ThenCheckpoint, "v").version, "v_2");
+             ASSERT_TRUE(std::filesystem::exists(archive));
+             bv::freeAllConnections();
+             std::filesystem::remove(dataPath("db.bvdb"));
+         }},
+        {"a file that is no database", [&] { plant("db.v1.bvdb", "not a database\n"); }},
+        {"a link to a file",
+         [&] {
+             makeDataFolder();
+             writeFile(outside, "kept\n");
+             ASSERT_EQ(symlink(outside.c_str(), archive.c_str()), 0);
+         }},
+    };
+    for (const Case &k : cases) {
+        k.plant();
+        bv::Connection &c = connect();
+        makePersonClass(c);
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        ASSERT_TRUE(write(c).setValue(id, name_, text("new")).ok());
+        Versions versions;
+        Committed done = commitAs(c, Commit::ThroughLog, "v");
+        versions.emplace_back(done.version, done.state);
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).setValue(id, age_, integer(7)).ok());
+        commitAs(c, Commit::ThenCheckpoint);
+        expectVersions(c, versions, k.what);
+        EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb"})) << k.what;
+        if (std::filesystem::exists(outside)) {
+            EXPECT_EQ(readFile(outside), "kept\n") << k.what;
+        }
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+        std::filesystem::remove(outside);
+    }
+}
+
+// A checkpoint ended right after it linked the archive (step 5) leaves the archive as a second
+// name of the current file; the commits after it still go to that file, and the next checkpoint
+// keeps the link it finds (the file is its own) and moves on.
+TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    Versions versions;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::ObjectId id = 0;
+    ASSERT_TRUE(write(c).createObject(person_, id).ok());
+    Committed done = commitAs(c, Commit::ThroughLog, "v");
+    versions.emplace_back(done.version, done.state);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        gAtStep = [](int step) {
+            if (step == 5) _exit(42);
+        };
+        bv::setCommitStepHook(noteStep);
+        bv::setCheckpointEveryCommit(true);
+        bv::ObjectId more = 0;
+        if (!bv::startTransaction(c, 0).ok() || !write(c).createObject(person_, more).ok()) _exit(1);
+        bv::commitTransaction(c, nullptr, nullptr);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    struct stat current, archive;
+    ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
+    ASSERT_EQ(stat(dataPath("db.v1.bvdb").c_str(), &archive), 0);
+    EXPECT_EQ(current.st_ino, archive.st_ino) << "one file under two names";
+    EXPECT_TRUE(std::filesystem::exists(dataPath("db.bvdb.tmp")));
+
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(id, age_, integer(3)).ok());
+    done = commitAs(c, Commit::ThroughLog, "w");
+    EXPECT_EQ(done.version, "w_4") << "the ended commit stands";
+    versions.emplace_back(done.version, done.state);
+    expectVersions(c, versions, "before the next checkpoint");
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(id, age_, integer(4)).ok());
+    commitAs(c, Commit::ThenCheckpoint);
+    expectVersions(c, versions, "after the next checkpoint");
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb"}));
+    ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
+    EXPECT_NE(current.st_ino, archive.st_ino);
+    EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), 2u);
+}
+
+// ---- files of format 1
+
+class LegacyFileTest : public FileTest {
+protected:
+    // Person (name entry point, age, nicknames) and Club (title); Club.members (many) is the
+    // inverse of Person.clubs (many); an index on age. Ann 30, Bob 45, Cy 17; the first club has
+    // Bob and Ann, the second Ann. `stage` 1 stops after Ann, 2 after Bob and the first club.
+    void build(bv::Database &db, int stage) {
+        bv::ObjectId title = 0, clubs = 0, nicks = 0, index = 0;
+        ASSERT_TRUE(db.createClass("Person", 0, person_).ok());
+        ASSERT_TRUE(db.addAttribute(person_, "name", BV_STRING, bv::Value(), true, name_).ok());
+        ASSERT_TRUE(db.addAttribute(person_, "age", BV_INTEGER, integer(-1), false, age_).ok());
+        ASSERT_TRUE(db.addAttribute(person_, "nicknames", BV_STRING_LIST, bv::Value(), false, nicks).ok());
+        ASSERT_TRUE(db.createClass("Club", 0, club_).ok());
+        ASSERT_TRUE(db.addAttribute(club_, "title", BV_STRING, bv::Value(), false, title).ok());
+        ASSERT_TRUE(db.addRelationship(club_, "members", person_, bv::Cardinality::Many, members_).ok());
+        ASSERT_TRUE(db.addRelationship(person_, "clubs", club_, bv::Cardinality::Many, clubs).ok());
+        ASSERT_TRUE(db.setInverse(members_, clubs).ok());
+        ASSERT_TRUE(db.createIndex("byAge", {person_}, {{age_, 0, 0, 0}}, index).ok());
+        ASSERT_TRUE(db.createObjects(person_, 3, ann_).ok());
+        bob_ = ann_ + 1;
+        cy_ = ann_ + 2;
+        ASSERT_TRUE(db.createObjects(club_, 2, chess_).ok());
+        go_ = chess_ + 1;
+        bv::Value names;
+        ASSERT_TRUE(bv::Value::texts(BV_STRING_LIST, {"Annie", "A"}, names).ok());
+        ASSERT_TRUE(db.setValue(ann_, name_, text("Ann")).ok());
+        ASSERT_TRUE(db.setValue(ann_, age_, integer(30)).ok());
+        ASSERT_TRUE(db.setValue(ann_, nicks, names).ok());
+        if (stage == 1) return;
+        ASSERT_TRUE(db.setValue(bob_, name_, text("Bob")).ok());
+        ASSERT_TRUE(db.setValue(bob_, age_, integer(45)).ok());
+        ASSERT_TRUE(db.setValue(chess_, title, text("chess")).ok());
+        ASSERT_TRUE(db.addSuccessor(chess_, members_, bob_, BV_APPEND, 0).ok());
+        ASSERT_TRUE(db.addSuccessor(chess_, members_, ann_, BV_APPEND, 0).ok());
+        if (stage == 2) return;
+        ASSERT_TRUE(db.setValue(cy_, name_, text("Cy")).ok());
+        ASSERT_TRUE(db.setValue(cy_, age_, integer(17)).ok());
+        ASSERT_TRUE(db.setValue(go_, title, text("go")).ok());
+        ASSERT_TRUE(db.addSuccessor(go_, members_, ann_, BV_APPEND, 0).ok());
+    }
+
+    // The whole state (stage 3) with Bob aged bobAge, as c reads it now: values, links both
+    // ways, the schema, and the index through SQL.
+    void expectContents(bv::Connection &c, int64_t bobAge, const std::string &when) {
+        ASSERT_TRUE(bv::startVersionAccess(c, nullptr).ok()) << when;
+        const bv::Database &db = read(c);
+        const bv::Value *v = nullptr;
+        ASSERT_TRUE(db.getValue(bob_, age_, v, nullptr).ok()) << when;
+        EXPECT_EQ(v->asInteger(), bobAge) << when;
+        ASSERT_TRUE(db.getValue(ann_, name_, v, nullptr).ok());
+        EXPECT_EQ(v->asText(), "Ann") << when;
+        const bv::AttributeDef *nicks = db.schema.findClassAttribute(person_, "nicknames");
+        ASSERT_NE(nicks, nullptr) << when;
+        ASSERT_TRUE(db.getValue(ann_, nicks->id, v, nullptr).ok());
+        EXPECT_EQ(v->asTexts(), (std::vector<std::string>{"Annie", "A"})) << when;
+        bool isDefault = false;
+        ASSERT_TRUE(db.getValue(cy_, nicks->id, v, &isDefault).ok());
+        EXPECT_TRUE(isDefault) << when;
+        const std::vector<bv::ObjectId> *succ = nullptr;
+        ASSERT_TRUE(db.successors(chess_, members_, succ).ok());
+        EXPECT_EQ(*succ, (std::vector<bv::ObjectId>{bob_, ann_})) << when;
+        std::vector<bv::ObjectId> preds;
+        ASSERT_TRUE(db.predecessors(ann_, members_, preds).ok());
+        EXPECT_EQ(preds, (std::vector<bv::ObjectId>{chess_, go_})) << when;
+        const bv::RelationshipDef *clubs = db.schema.findClassRelationship(person_, "clubs");
+        ASSERT_NE(clubs, nullptr) << when;
+        EXPECT_EQ(clubs->inverse, members_) << when;
+        ASSERT_TRUE(db.successors(ann_, clubs->id, succ).ok());
+        EXPECT_EQ(*succ, (std::vector<bv::ObjectId>{chess_, go_})) << when;
+        ASSERT_NE(db.schema.findClass("Club"), nullptr) << when;
+        const bv::IndexDef *index = db.schema.findIndex("byAge");
+        ASSERT_NE(index, nullptr) << when;
+        EXPECT_EQ(db.indexEntryCount(*index), 3u) << when;
+        EXPECT_EQ(db.nextId, go_ + 1) << when;
+        struct Query {
+            std::string where;
+            std::vector<std::string> names;
+        };
+        const bool young = bobAge < 40;
+        const Query queries[] = {
+            {"age < 40", young ? std::vector<std::string>{"Ann", "Bob", "Cy"} : std::vector<std::string>{"Ann", "Cy"}},
+            {"age >= 30 AND age <= 45", {"Ann", "Bob"}},
+            {"age = 17", {"Cy"}},
+            {"age > 40", young ? std::vector<std::string>{} : std::vector<std::string>{"Bob"}},
+        };
+        for (const Query &q : queries) {
+            bv::sql::ExecResult result;
+            bv::sql::SqlError error;
+            const std::string statement = "SELECT name FROM Person WHERE " + q.where;
+            ASSERT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
+            std::vector<std::string> names;
+            for (const auto &row : result.rows) names.push_back(row[0].asText());
+            EXPECT_EQ(names, q.names) << when << ": " << statement;
+        }
+        ASSERT_TRUE(bv::endVersionAccess(c).ok());
+    }
+
+    bv::ObjectId club_ = 0, members_ = 0, ann_ = 0, bob_ = 0, cy_ = 0, chess_ = 0, go_ = 0;
+};
+
+TEST_F(LegacyFileTest, AFileOfFormat1ReadsTheSameAndIsConvertedAtItsNextCommit) {
+    Versions versions;
+    for (int stage : {1, 2}) {
+        bv::Database db;
+        build(db, stage);
+        versions.emplace_back("old_" + std::to_string(2 * stage), bv::encodeDatabase(db));
+    }
+    bv::Database db;
+    build(db, 3);
+    const std::string legacy = legacyFile(legacyPayload(bv::encodeDatabase(db), versions), 5);
+    plant("db.bvdb", legacy);
+
+    bv::Connection &c = connect();
+    expectContents(c, 45, "format 1");
+    std::string state;
+    ASSERT_TRUE(accessedState(c, nullptr, state).ok());
+    EXPECT_EQ(state, bv::encodeDatabase(db));
+    expectVersions(c, versions, "format 1");
+    EXPECT_EQ(readFile(dataPath("db.bvdb")), legacy) << "reading writes nothing";
+    bv::Connection &opened = connect();  // a reader of the old file, until its next start
+    ASSERT_TRUE(bv::startVersionAccess(opened, "old_2").ok());
+    ASSERT_TRUE(bv::endVersionAccess(opened).ok());
+
+    // The first commit converts the file, and makes a version of its own.
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(bob_, age_, integer(35)).ok());
+    ASSERT_TRUE(db.setValue(bob_, age_, integer(35)).ok());
+    Committed converted = commitAs(c, Commit::ByCheckpoint, "conv");
+    EXPECT_EQ(converted.version, "conv_6") << "the commit count goes on from the file's generation";
+    EXPECT_EQ(converted.state, bv::encodeDatabase(db));
+    versions.emplace_back(converted.version, converted.state);
+    const std::string now = readFile(dataPath("db.bvdb"));
+    ASSERT_GE(now.size(), 12u);
+    EXPECT_EQ(now[8], 2) << "the file has format 2";
+    EXPECT_EQ(u64At(now, 24), 6u) << "its commit count";
+    EXPECT_EQ(readFile(dataPath("db.v0.bvdb")), legacy) << "the old file is kept for its versions";
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v0.bvdb"}));
+
+    expectContents(c, 35, "converted");
+    expectContents(opened, 35, "converted, a connection made before");
+    EXPECT_TRUE(checkVersions(opened, versions).ok());
+    bv::Connection &fresh = connect();
+    expectContents(fresh, 35, "converted, a fresh connection");
+    ASSERT_TRUE(accessedState(fresh, nullptr, state).ok());
+    EXPECT_EQ(state, bv::encodeDatabase(db));
+    expectVersions(c, versions, "converted");
+
+    // Later commits, through the log and by checkpoints, keep the old versions readable.
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(bob_, age_, integer(36)).ok());
+    Committed logged = commitAs(c, Commit::ThroughLog, "log");
+    versions.emplace_back(logged.version, logged.state);
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(bob_, age_, integer(35)).ok());
+    commitAs(c, Commit::ThenCheckpoint);
+    expectContents(c, 35, "after two more commits");
+    expectVersions(c, versions, "after two more commits");
+}
+
+TEST_F(LegacyFileTest, ADamagedFileOfFormat1IsRefusedAndLeftAlone) {
+    bv::Database db;
+    build(db, 3);
+    const std::string state = bv::encodeDatabase(db);
+    const Versions versions = {{"old_2", state}};
+    const std::string good = legacyFile(legacyPayload(state, versions), 5);
+    auto flipped = [&](size_t at) {
+        std::string b = good;
+        b[at] ^= 0x01;
+        return b;
+    };
+    std::string longer = legacyPayload(state, versions);
+    longer[8 + state.size()] = 9;  // nine versions where one is stored
+    struct Case {
+        const char *what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a payload byte flipped", flipped(48 + 8 + 20)},
+        {"the generation changed", flipped(24)},
+        {"the checksum changed", flipped(40)},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"a byte added", good + "x"},
+        {"only the header", good.substr(0, 48)},
+        {"a database that does not decode (checksum right)", legacyFile(legacyPayload(state + "x", {}), 5)},
+        {"a version count past the end (checksum right)", legacyFile(longer, 5)},
+    };
+    for (const Case &k : cases) {
+        plant("db.bvdb", k.bytes);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        EXPECT_EQ(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr).status(), bv::Status::DBNOTINIT) << k.what;
+        EXPECT_EQ(readFile(dataPath("db.bvdb")), k.bytes) << k.what << ": the file must not be written";
+        EXPECT_EQ(dataFiles(), std::set<std::string>{"db.bvdb"}) << k.what;
+        EXPECT_TRUE(bv::freeConnection(h).ok());
+    }
+    plant("db.bvdb", good);
+    bv::Connection &c = connect();
+    expectContents(c, 45, "the undamaged file");
+}
+
+// ---- other processes and other connections
+
+// A child reads in a loop, by read-only transactions, latest-state access and named versions,
+// while the parent commits through the log, by checkpoints and with checkpoints after commits.
+// Each commit n sets a tally's count and twin to n and adds items: every state read must have
+// count = twin and the number of items commit `count` left, never go back, and end at the last.
+TEST_F(FileTest, ReadersInOtherProcessesSeeOnlyCommittedStates) {
+    bv::Connection &c = connect();
+    bv::ObjectId tallyClass = 0, count = 0, twin = 0, item = 0, label = 0, tally = 0;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).createClass("Tally", 0, tallyClass).ok());
+    ASSERT_TRUE(write(c).addAttribute(tallyClass, "count", BV_INTEGER, bv::Value(), false, count).ok());
+    ASSERT_TRUE(write(c).addAttribute(tallyClass, "twin", BV_INTEGER, bv::Value(), false, twin).ok());
+    ASSERT_TRUE(write(c).createClass("Item", 0, item).ok());
+    ASSERT_TRUE(write(c).addAttribute(item, "label", BV_STRING, bv::Value(), false, label).ok());
+    ASSERT_TRUE(write(c).createObject(tallyClass, tally).ok());
+    commitAs(c, Commit::ThroughLog);  // commit 1: count 0
+
+    constexpr int64_t kCommits = 60;
+    auto added = [](int64_t n) -> uint32_t { return n == 30 ? kCrowd : 1; };
+    auto kind = [](int64_t n) {
+        return n == 30 ? Commit::ByCheckpoint : n % 7 == 0 ? Commit::ThenCheckpoint : Commit::ThroughLog;
+    };
+    auto itemsAfter = [&](int64_t n) {
+        size_t total = 0;
+        for (int64_t k = 1; k <= n; ++k) total += added(k);
+        return total;
+    };
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    // Should the parent stop early, its reader is ended with it.
+    struct Reaper {
+        pid_t &pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+    if (child == 0) {
+        close(ready[0]);
+        alarm(20);
+        auto reader = [&]() -> int {
+            bv::Connection *r = nullptr;
+            if (!ownConnection(r).ok() ||
+                !bv::setConnectionOption(r->handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok())
+                return 10;
+            if (::write(ready[1], "r", 1) != 1) return 11;
+            int64_t seen = -1;
+            for (int round = 0; seen < kCommits; ++round) {
+                const int form = round % 3;
+                std::string version;
+                if (form == 2) {
+                    std::vector<std::string> names;
+                    if (!bv::listVersions(*r, names).ok()) return 12;
+                    if (names.empty()) continue;
+                    version = names[static_cast<size_t>(round) % names.size()];
+                }
+                bv::Outcome started = form == 0 ? bv::startTransaction(*r, 0)
+                                                : bv::startVersionAccess(*r, form == 1 ? nullptr : version.c_str());
+                if (!started.ok()) return 13;
+                const bv::Database *db = nullptr;
+                const bv::Value *a = nullptr, *b = nullptr;
+                std::vector<bv::ObjectId> items;
+                if (!r->readView(db).ok() || !db->getValue(tally, count, a, nullptr).ok() ||
+                    !db->getValue(tally, twin, b, nullptr).ok() || !db->instances(item, false, items).ok())
+                    return 14;
+                const int64_t n = a->asInteger();
+                const bool consistent = n == b->asInteger() && items.size() == itemsAfter(n);
+                if (!(form == 0 ? bv::commitTransaction(*r, nullptr, nullptr) : bv::endVersionAccess(*r)).ok())
+                    return 15;
+                if (!consistent) return 2;
+                if (form == 2) {
+                    if (n + 1 != std::stoll(version.substr(2))) return 3;  // t_<commit count>
+                } else {
+                    if (n < seen) return 4;
+                    seen = n;
+                }
+            }
+            return 0;
+        };
+        _exit(reader());
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the reader did not start";
+    close(ready[0]);
+    for (int64_t n = 1; n <= kCommits; ++n) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId first = 0;
+        if (kind(n) == Commit::ByCheckpoint) {
+            addCrowd(write(c), item, label);
+        } else {
+            ASSERT_TRUE(write(c).createObjects(item, added(n), first).ok());
+        }
+        ASSERT_TRUE(write(c).setValue(tally, count, integer(n)).ok());
+        ASSERT_TRUE(write(c).setValue(tally, twin, integer(n)).ok());
+        commitAs(c, kind(n), n % 5 == 0 ? "t" : nullptr);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    child = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended (by its alarm?)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: an inconsistent state, 3: a version read another state, "
+                                         "4: a state older than one seen before, 1x: a read failed";
+}
+
+// The objects of a SELECT on c's open access, by identifier.
+std::vector<int64_t> selected(bv::Connection &c, const std::string &statement) {
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    std::vector<int64_t> ids;
+    EXPECT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
+    for (const auto &row : result.rows) ids.push_back(row[0].asInteger());
+    return ids;
+}
+
+// A reader that starts at a step of a commit (database_file.h) reads exactly the state before the
+// commit or the state after it: after it once the record is in the file, or, for a commit by
+// checkpoint, once the new file is in place. A new index is read from the log's schema until the
+// checkpoint that it calls for writes its entries; a query through it finds what a scan finds.
+TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
+    enum class Change { Values, Index, Crowd };
+    struct Case {
+        Commit kind;
+        Change change;
+        int step;
+        bool after;
+    };
+    std::vector<Case> cases;
+    for (int step = 1; step <= 7; ++step) {
+        cases.push_back({Commit::ThenCheckpoint, Change::Values, step, true});
+        cases.push_back({Commit::ThenCheckpoint, Change::Index, step, true});
+    }
+    for (int step = 3; step <= 7; ++step) cases.push_back({Commit::ByCheckpoint, Change::Crowd, step, step >= 6});
+    const std::string query = "SELECT OID FROM Person WHERE age > 0 AND age < 40";
+    int number = 0;
+    for (const Case &k : cases) {
+        const std::string what = "case " + std::to_string(number) + ", step " + std::to_string(k.step);
+        const std::string name = "db" + std::to_string(++number);
+        bv::Connection &w = connect(name);
+        makePersonClass(w);
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
+        bv::ObjectId p = 0, q = 0;
+        ASSERT_TRUE(write(w).createObjects(person_, 3, p).ok());
+        const int64_t ages[] = {10, 50, 30};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(write(w).setValue(p + i, age_, integer(ages[i])).ok());
+        const std::string before = commitAs(w, Commit::ThroughLog).state;
+        bv::Connection &r = connect(name);
+        ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
+        bv::Database &db = write(w);
+        ASSERT_TRUE(db.setValue(p, age_, integer(45)).ok());
+        ASSERT_TRUE(db.setValue(p + 1, age_, integer(20)).ok());
+        ASSERT_TRUE(db.createObject(person_, q).ok());
+        ASSERT_TRUE(db.setValue(q, age_, integer(5)).ok());
+        bv::ObjectId made = 0;
+        if (k.change == Change::Index) {
+            ASSERT_TRUE(db.createIndex("byAge", {person_}, {{age_, 0, 0, 0}}, made).ok());
+        }
+        if (k.change == Change::Crowd) addCrowd(db, person_, name_);
+        std::string seen;
+        std::vector<int64_t> young;
+        bool looked = false;
+        gAtStep = [&](int step) {
+            if (step != k.step) return;
+            looked = bv::startTransaction(r, 0).ok();
+            if (!looked) return;
+            seen = bv::encodeDatabase(read(r));
+            young = selected(r, query);
+            EXPECT_TRUE(bv::commitTransaction(r, nullptr, nullptr).ok());
+        };
+        const std::string after = commitAs(w, k.kind, nullptr, k.change == Change::Index).state;
+        gAtStep = nullptr;
+        ASSERT_TRUE(looked) << what;
+        EXPECT_EQ(seen, k.after ? after : before) << what;
+        const std::vector<int64_t> expected = k.after ? std::vector<int64_t>{p + 1, p + 2, q} : std::vector<int64_t>{p, p + 2};
+        EXPECT_EQ(young, expected) << what;
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok());
+        EXPECT_EQ(selected(r, query), (std::vector<int64_t>{p + 1, p + 2, q})) << what << ": after the commit";
+        EXPECT_TRUE(bv::freeConnection(r.handle).ok());
+        EXPECT_TRUE(bv::freeConnection(w.handle).ok());
+    }
+}
+
+// A connection that read the database sees the commits of another connection (another view of
+// the file, as another process has) at its next start: its read-only and read-write transactions
+// and version access read the committed state exactly. A read-only transaction open across the
+// commits keeps reading the state it started from, and the connection's own next commit follows.
+TEST_F(FileTest, AConnectionCatchesUpWithTheCommitsOfAnother) {
+    bv::Connection &w = connect();
+    makePersonClass(w);
+    bv::Connection &r = connect();
+    ASSERT_TRUE(bv::startTransaction(w, 0).ok());
+    bv::ObjectId ann = 0;
+    ASSERT_TRUE(write(w).createObjects(person_, 2, ann).ok());
+    std::string committed = commitAs(w, Commit::ThroughLog).state;
+
+    bv::ObjectId club = 0, title = 0, members = 0;
+    struct Case {
+        const char *what;
+        std::vector<Commit> missed;  // commits of a new person that w makes first
+        Commit kind;
+        std::function<void(bv::Database &)> change;
+        bool byPolicy = false;  // the change itself calls for a checkpoint
+    };
+    const Case cases[] = {
+        {"values through the log", {}, Commit::ThroughLog,
+         [&](bv::Database &db) {
+             ASSERT_TRUE(db.setValue(ann, age_, integer(30)).ok());
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(db.createObject(person_, id).ok());
+         }},
+        {"a new class with objects through the log (the schema in the log)", {}, Commit::ThroughLog,
+         [&](bv::Database &db) {
+             ASSERT_TRUE(db.createClass("Club", 0, club).ok());
+             ASSERT_TRUE(db.addAttribute(club, "title", BV_STRING, text("none"), false, title).ok());
+             ASSERT_TRUE(db.addRelationship(club, "members", person_, bv::Cardinality::Many, members).ok());
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(db.createObject(club, id).ok());
+             ASSERT_TRUE(db.setValue(id, title, text("chess")).ok());
+             ASSERT_TRUE(db.addSuccessor(id, members, ann, BV_APPEND, 0).ok());
+         }},
+        {"the new class's objects changed through the log", {}, Commit::ThroughLog,
+         [&](bv::Database &db) {
+             std::vector<bv::ObjectId> clubs;
+             ASSERT_TRUE(db.instances(club, false, clubs).ok());
+             ASSERT_EQ(clubs.size(), 1u);
+             ASSERT_TRUE(db.addSuccessor(clubs[0], members, ann + 1, BV_FIRST, 0).ok());
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(db.createObject(club, id).ok());
+         }},
+        {"a removal, then a checkpoint", {}, Commit::ThenCheckpoint,
+         [&](bv::Database &db) { ASSERT_TRUE(db.removeObject(ann + 1).ok()); }},
+        {"a class made by a commit, then a checkpoint", {}, Commit::ThenCheckpoint,
+         [&](bv::Database &db) {
+             bv::ObjectId cls = 0, attr = 0, id = 0;
+             ASSERT_TRUE(db.createClass("Room", 0, cls).ok());
+             ASSERT_TRUE(db.addAttribute(cls, "size", BV_DOUBLE, bv::Value(), false, attr).ok());
+             ASSERT_TRUE(db.createObject(cls, id).ok());
+         }},
+        {"an index (the state then needs a checkpoint)", {}, Commit::ThenCheckpoint,
+         [&](bv::Database &db) {
+             bv::ObjectId index = 0;
+             ASSERT_TRUE(db.createIndex("byAge", {person_}, {{age_, 0, 0, 0}}, index).ok());
+         },
+         true},
+        {"a commit by checkpoint", {}, Commit::ByCheckpoint, [&](bv::Database &db) { addCrowd(db, person_, name_); }},
+        {"a log commit, then a checkpoint", {Commit::ThroughLog}, Commit::ThenCheckpoint,
+         [&](bv::Database &db) { ASSERT_TRUE(db.setValue(ann, age_, integer(32)).ok()); }},
+        {"two checkpoints, then a log commit", {Commit::ThenCheckpoint, Commit::ThenCheckpoint}, Commit::ThroughLog,
+         [&](bv::Database &db) { ASSERT_TRUE(db.setValue(ann, name_, text("Ann")).ok()); }},
+        {"a new class through the log, then a checkpoint", {Commit::ThroughLog}, Commit::ThenCheckpoint,
+         [&](bv::Database &db) {
+             bv::ObjectId cls = 0, id = 0;
+             ASSERT_TRUE(db.createClass("Hall", 0, cls).ok());
+             ASSERT_TRUE(db.createObject(cls, id).ok());
+         }},
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+        const std::string before = committed;
+        for (Commit missed : k.missed) {
+            ASSERT_TRUE(bv::startTransaction(w, 0).ok()) << k.what;
+            bv::ObjectId id = 0;
+            ASSERT_TRUE(write(w).createObject(person_, id).ok());
+            commitAs(w, missed);
+        }
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok()) << k.what;
+        k.change(write(w));
+        committed = commitAs(w, k.kind, nullptr, k.byPolicy).state;
+        // Read only now, after the commits extended or replaced the file.
+        EXPECT_EQ(bv::encodeDatabase(read(r)), before) << k.what << ": an open transaction keeps its state";
+        ASSERT_TRUE(bv::commitTransaction(r, nullptr, nullptr).ok());
+
+        for (int32_t mode : {bv::kDataReadOnly, bv::kDataModification}) {
+            ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, mode).ok());
+            ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+            EXPECT_EQ(bv::encodeDatabase(read(r)), committed) << k.what << ", data access mode " << mode;
+            ASSERT_TRUE(bv::abortTransaction(r).ok());
+        }
+        std::string latest;
+        ASSERT_TRUE(accessedState(r, nullptr, latest).ok()) << k.what;
+        EXPECT_EQ(latest, committed) << k.what << ": version access";
+
+        // r's own commit follows w's, and w sees it in turn.
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(write(r).createObject(person_, id).ok());
+        committed = commitAs(r, Commit::ThroughLog).state;
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok()) << k.what;
+        EXPECT_EQ(bv::encodeDatabase(read(w)), committed) << k.what << ": the other way";
+        ASSERT_TRUE(bv::abortTransaction(w).ok());
+    }
+}
+
+}  // namespace
