@@ -28,7 +28,9 @@
 //
 // A named version is the state after the commit that named it: (serial of the file, log offset of
 // the record's end). The checkpoint that replaces that file keeps the file as its archive (step
-// 5), where the version reads as before; archives are never written again.
+// 5), where the version reads as before. An archive is not written once the rename (step 6) has
+// put a new file in place; until then (a checkpoint ended between the two) it is the current file
+// under a second name, whose log grows past the versions' offsets, which they never read beyond.
 #pragma once
 
 #include <cstdint>
