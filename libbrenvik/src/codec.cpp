@@ -157,23 +157,12 @@ bool Reader::typedValue(Value &out) {
     case Storage::Integer: made = Value::integer(type, i64(), out); break;
     case Storage::Real: made = Value::real(type, f64(), out); break;
     case Storage::Text: made = Value::text(type, str(), out); break;
-    case Storage::Time: {
-        BvTimestamp t = time();
-        made = isZeroTime(t) ? (out = Value::zeroOf(type), success()) : Value::time(type, t, out);
-        break;
-    }
+    case Storage::Time: made = timeValue(type, out); break;
     case Storage::Integers: made = Value::integers(type, list<int64_t>(count(8), [&] { return i64(); }), out); break;
     case Storage::Reals: made = Value::reals(type, list<double>(count(8), [&] { return f64(); }), out); break;
     case Storage::Texts: made = Value::texts(type, list<std::string>(count(4), [&] { return str(); }), out); break;
     case Storage::Times: made = Value::times(type, list<BvTimestamp>(count(16), [&] { return time(); }), out); break;
-    case Storage::Bytes: {
-        uint32_t n = count();
-        if (bad_) return false;
-        std::vector<uint8_t> v(here(), here() + n);
-        pos_ += n;
-        made = Value::bytes(type, std::move(v), out);
-        break;
-    }
+    case Storage::Bytes: made = Value::bytes(type, raw(count()), out); break;
     case Storage::None: return false;
     }
     return !bad_ && made.ok();
@@ -191,11 +180,7 @@ bool Reader::value(int32_t type, Value &out) {
     case Storage::Integer: made = Value::integer(type, zigzag(), out); break;
     case Storage::Real: made = Value::real(type, f64(), out); break;
     case Storage::Text: made = Value::text(type, varstr(), out); break;
-    case Storage::Time: {
-        BvTimestamp t = time();
-        made = isZeroTime(t) ? (out = Value::zeroOf(type), success()) : Value::time(type, t, out);
-        break;
-    }
+    case Storage::Time: made = timeValue(type, out); break;
     case Storage::Integers: made = Value::integers(type, list<int64_t>(varcount(), [&] { return zigzag(); }), out); break;
     case Storage::Reals: {
         uint32_t n = varcount(sizeof(double));
@@ -208,17 +193,26 @@ bool Reader::value(int32_t type, Value &out) {
     }
     case Storage::Texts: made = Value::texts(type, list<std::string>(varcount(), [&] { return varstr(); }), out); break;
     case Storage::Times: made = Value::times(type, list<BvTimestamp>(varcount(16), [&] { return time(); }), out); break;
-    case Storage::Bytes: {
-        uint32_t n = varcount();
-        if (bad_) return false;
-        std::vector<uint8_t> v(here(), here() + n);
-        pos_ += n;
-        made = Value::bytes(type, std::move(v), out);
-        break;
-    }
+    case Storage::Bytes: made = Value::bytes(type, raw(varcount()), out); break;
     case Storage::None: return false;
     }
     return !bad_ && made.ok();
+}
+
+// A stored timestamp of the type; one with every field 0 is the type's zero value, which
+// Value::time (that takes real dates only) would refuse.
+Outcome Reader::timeValue(int32_t type, Value &out) {
+    const BvTimestamp t = time();
+    if (!isZeroTime(t)) return Value::time(type, t, out);
+    out = Value::zeroOf(type);
+    return success();
+}
+
+std::vector<uint8_t> Reader::raw(uint32_t n) {
+    if (bad_) return {};
+    std::vector<uint8_t> v(here(), here() + n);
+    pos_ += n;
+    return v;
 }
 
 // ---- schema

@@ -144,6 +144,8 @@ private:
     }
     template <class T, class Get>
     std::vector<T> list(uint32_t n, Get get);
+    Outcome timeValue(int32_t type, Value &out);
+    std::vector<uint8_t> raw(uint32_t n);  // n bytes that count() or varcount() vouched for
 
     const uint8_t *p_;
     size_t n_;
