@@ -338,14 +338,24 @@ Outcome TableFile::appendExtent(ObjectId cls, std::vector<ObjectId> &out) const 
     ObjectId previous = 0;
     for (uint32_t page = 0, done = 0; done < a.count; ++page) {
         const uint64_t offset = a.offset + uint64_t{page} * kPageSize;
-        BV_TRY(checkPage(offset, a.checked, page));
         const uint32_t n = std::min(kIdsPerPage, a.count - done);
-        if (u32At(map_ + offset) != n) return damaged(path_, "bad class extent");
-        for (uint32_t i = 0; i < n; ++i) {
-            ObjectId id = u32At(map_ + offset + 4 + 4 * i);
-            if (id <= previous || id >= nextId_) return damaged(path_, "bad class extent");
-            out.push_back(previous = id);
+        const uint8_t *ids = map_ + offset + 4;
+        // A page whose identifiers were found ascending, after those of the pages before it, is
+        // marked 2 and taken as it is from then on.
+        if (a.checked[page] != 2) {
+            BV_TRY(checkPage(offset, a.checked, page));
+            if (u32At(map_ + offset) != n) return damaged(path_, "bad class extent");
+            for (uint32_t i = 0; i < n; ++i) {
+                const ObjectId id = u32At(ids + 4 * i);
+                if (id <= previous || id >= nextId_) return damaged(path_, "bad class extent");
+                previous = id;
+            }
+            a.checked[page] = 2;
         }
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(&out[at], ids, 4 * size_t{n});
+        previous = u32At(ids + 4 * (n - 1));
         done += n;
     }
     return success();

@@ -275,6 +275,39 @@ void ScanReadOne(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
+// Steps an instances stream only (the identifiers).
+void InstancesStream(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startVersionAccess(c, nullptr);
+    for (auto _ : state) {
+        int32_t s = 0;
+        bv::openInstancesStream(c, reading(c), db.cls, true, s);
+        bv::ObjectId id = 0;
+        while (bv::nextObject(c, s, id).ok()) benchmark::DoNotOptimize(id);
+        bv::closeStream(c, s);
+    }
+    state.SetItemsProcessed(state.iterations() * db.n);
+    bv::freeAllConnections();
+}
+
+// A query that no index answers: every instance is tested (after one run outside the timing).
+void SqlFilterScan(benchmark::State &state) {
+    const Loaded &db = use(state);
+    bv::Connection &c = connect(db);
+    bv::startVersionAccess(c, nullptr);
+    auto query = [&] {
+        bv::sql::ExecResult out;
+        bv::sql::SqlError error;
+        bv::sql::execute(c, "SELECT * FROM P WHERE d >= 1000 AND d < 1050", false, out, error);
+        return out.objects.size();
+    };
+    query();
+    for (auto _ : state) benchmark::DoNotOptimize(query());
+    state.SetItemsProcessed(state.iterations() * db.n);
+    bv::freeAllConnections();
+}
+
 // Connects and scans: every object is decoded from the file.
 void ConnectAndScanReadOne(benchmark::State &state) {
     const Loaded &db = use(state);
@@ -459,7 +492,9 @@ int main(int argc, char **argv) {
         {"IndexedQuery100Rows", IndexedQuery100Rows, benchmark::kMicrosecond},
         {"ValueRead", ValueRead, benchmark::kNanosecond},
         {"ValueWrite", ValueWrite, benchmark::kNanosecond},
+        {"InstancesStream", InstancesStream, benchmark::kMillisecond},
         {"ScanReadOne", ScanReadOne, benchmark::kMillisecond},
+        {"SqlFilterScan", SqlFilterScan, benchmark::kMillisecond},
         {"ConnectAndScanReadOne", ConnectAndScanReadOne, benchmark::kMillisecond},
         {"BulkLoad", BulkLoad, benchmark::kMillisecond},
 #ifdef BRENVIK_BENCH_SQLITE
