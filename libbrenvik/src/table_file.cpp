@@ -261,6 +261,7 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     }
     auto o = Shared<Object>::make();
     BV_TRY(decode(id, record, length, *o));
+    ++decoded_;
     chunk->objects[slot] = o;
     out = o.get();
     return success();

@@ -112,6 +112,9 @@ public:
     // The identifier at a position of an index's key order.
     Outcome indexEntry(ObjectId index, uint32_t position, ObjectId &id) const;
 
+    // How many objects were decoded from the table so far (each once).
+    size_t decodedCount() const { return decoded_; }
+
     // Calls f(id, record bytes, length) for every object in identifier order (the records in the
     // object form of codec.h), stopping at the first failure f gives.
     template <class F>
@@ -156,6 +159,7 @@ private:
     std::map<ObjectId, IdArray> extents_;
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
+    mutable size_t decoded_ = 0;
 };
 
 // Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
