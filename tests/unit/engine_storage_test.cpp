@@ -81,6 +81,7 @@ TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(db.setValue(t1, attrs[i], values[i]).ok()) << i;
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1 + 1, BV_APPEND, 0).ok());
     ASSERT_TRUE(db.addSuccessor(t1, parts, p1, BV_FIRST, 0).ok());
+    const bv::ObjectId nextId = db.nextId;  // the commit ends the working state db refers to
     ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
 
     bv::Connection &other = connect();
@@ -102,7 +103,7 @@ TEST_F(StorageTest, EveryValueTypeSchemaAndLinksSurviveCommitAndReopen) {
     ASSERT_TRUE(back.successors(p1, owner, succ).ok());
     EXPECT_EQ(*succ, std::vector<bv::ObjectId>{t1});
     EXPECT_EQ(back.indexEntryCount(*back.schema.findIndex("byA0")), 1u);
-    EXPECT_EQ(back.nextId, db.nextId);
+    EXPECT_EQ(back.nextId, nextId);
 }
 
 TEST_F(StorageTest, FilesAreOwnerOnlyAndNamesArePlain) {
