@@ -55,6 +55,26 @@ uint32_t pickKey(std::mt19937 &rng, const Model &model, const KeySpread &spread)
     else return it->first;
 }
 
+// A random run over a map or set and its model: versions[0] is the original, the others are copies
+// taken every 200 steps, of it or of a copy. Each step changes one version, most often the
+// original; every version is checked against its own model along the way and at the end.
+template <class Version, class Step, class Check>
+void runWithCopies(std::mt19937 &rng, Step step, Check check) {
+    std::vector<Version> versions(1);
+    auto checkAll = [&]() {
+        for (size_t i = 0; i < versions.size(); ++i) check(versions[i], "version " + std::to_string(i));
+    };
+    for (int n = 1; n <= 3000; ++n) {
+        if (n % 200 == 0) {
+            Version copy = versions[rng() % 4 ? 0 : rng() % versions.size()];
+            versions.push_back(std::move(copy));
+        }
+        step(rng() % 4 ? versions[0] : versions[rng() % versions.size()], n);
+        if (n % 250 == 0) checkAll();
+    }
+    checkAll();
+}
+
 // ------------------------------------------------------------------------- IdTrie
 
 using Trie = bv::IdTrie<uint64_t>;
@@ -91,14 +111,7 @@ TEST_P(IdTrieRandom, ChangesMatchAMapAndCopiesKeepTheirOwnContents) {
         Trie trie;
         TrieModel model;
     };
-    // versions[0] is the original; the others are copies taken along the way, of it or of a copy.
-    std::vector<Version> versions(1);
-    for (int step = 1; step <= 3000; ++step) {
-        if (step % 200 == 0) {
-            Version copy = versions[rng() % 4 ? 0 : rng() % versions.size()];
-            versions.push_back(std::move(copy));
-        }
-        Version &v = rng() % 4 ? versions[0] : versions[rng() % versions.size()];
+    auto step = [&](Version &v, int n) {
         const uint32_t key = pickKey(rng, v.model, spread);
         auto known = v.model.find(key);
         switch (rng() % 3) {
@@ -124,16 +137,14 @@ TEST_P(IdTrieRandom, ChangesMatchAMapAndCopiesKeepTheirOwnContents) {
         }
         const uint64_t *now = v.trie.find(key);
         auto expected = v.model.find(key);
-        ASSERT_EQ(now != nullptr, expected != v.model.end()) << "key " << key << " at step " << step;
+        ASSERT_EQ(now != nullptr, expected != v.model.end()) << "key " << key << " at step " << n;
         if (now) {
             EXPECT_EQ(*now, expected->second);
         }
-        if (step % 250 == 0)
-            for (size_t i = 0; i < versions.size(); ++i)
-                expectTrieHolds(versions[i].trie, versions[i].model, "version " + std::to_string(i));
-    }
-    for (size_t i = 0; i < versions.size(); ++i)
-        expectTrieHolds(versions[i].trie, versions[i].model, "version " + std::to_string(i));
+    };
+    runWithCopies<Version>(rng, step, [](const Version &v, const std::string &what) {
+        expectTrieHolds(v.trie, v.model, what);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, IdTrieRandom, ::testing::ValuesIn(kSpreads),
@@ -286,13 +297,7 @@ TEST_P(OrderedSetRandom, ChangesMatchASetAndCopiesKeepTheirOwnItems) {
         Set set;
         SetModel model;
     };
-    std::vector<Version> versions(1);
-    for (int step = 1; step <= 3000; ++step) {
-        if (step % 200 == 0) {
-            Version copy = versions[rng() % 4 ? 0 : rng() % versions.size()];
-            versions.push_back(std::move(copy));
-        }
-        Version &v = rng() % 4 ? versions[0] : versions[rng() % versions.size()];
+    auto step = [&](Version &v, int n) {
         const uint32_t x = pickKey(rng, v.model, spread);
         const bool had = v.model.count(x) != 0;
         if (rng() % 3) {
@@ -302,18 +307,15 @@ TEST_P(OrderedSetRandom, ChangesMatchASetAndCopiesKeepTheirOwnItems) {
             EXPECT_EQ(v.set.erase(x), had) << "erase " << x;
             v.model.erase(x);
         }
-        ASSERT_EQ(v.set.contains(x), v.model.count(x) != 0) << x << " at step " << step;
-        if (step % 250 == 0)
-            for (size_t i = 0; i < versions.size(); ++i)
-                expectSetHolds(versions[i].set, versions[i].model, "version " + std::to_string(i));
-    }
-    for (size_t i = 0; i < versions.size(); ++i) {
-        expectSetHolds(versions[i].set, versions[i].model, "version " + std::to_string(i));
-        for (int probe = 0; probe < 200; ++probe) {
+        ASSERT_EQ(v.set.contains(x), v.model.count(x) != 0) << x << " at step " << n;
+    };
+    runWithCopies<Version>(rng, step, [&](const Version &v, const std::string &what) {
+        expectSetHolds(v.set, v.model, what);
+        for (int probe = 0; probe < 50; ++probe) {
             const uint32_t x = spread.draw(rng);
-            EXPECT_EQ(versions[i].set.contains(x), versions[i].model.count(x) != 0) << x;
+            EXPECT_EQ(v.set.contains(x), v.model.count(x) != 0) << what << ": " << x;
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OrderedSetRandom, ::testing::ValuesIn(kSpreads),
