@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -32,7 +34,7 @@ struct KeySpread {
 // Keys around the trie's digit boundaries (64^k) and at the ends of the identifier range.
 uint32_t edgeKey(std::mt19937 &rng) {
     static const uint32_t edges[] = {0, 64, 4096, 262144, 16777216, 1073741824u, kMaxKey};
-    const uint32_t e = edges[rng() % (sizeof edges / sizeof edges[0])];
+    const uint32_t e = edges[rng() % std::size(edges)];
     const uint32_t offset = rng() % 3;
     return rng() % 2 && e >= offset ? e - offset : std::min(kMaxKey, e + offset);
 }
