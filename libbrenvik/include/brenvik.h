@@ -1029,7 +1029,10 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
  * character, whatever the text holds there; there is no escape character. A SELECT reads from a
  * class and its subclasses; its rows (and the objects of its selection) come in identifier
- * order unless ORDER BY says otherwise.
+ * order unless ORDER BY says otherwise. An index whose first criterion holds numbers, texts or
+ * timestamps keeps entries: a WHERE whose conditions joined by AND (at its top) compare that
+ * attribute with a literal by = < <= > >= reads the index's entries of that range instead of
+ * every instance, with the same result.
  *
  * There are no NULL values: every attribute of every object holds a value (its default until one
  * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is

@@ -200,10 +200,12 @@ void CatchUpOneCommit(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
+// After every object was read once (as for the other reads), so that the figure is the index's.
 void IndexedQuery100Rows(benchmark::State &state) {
     const Loaded &db = use(state);
     bv::Connection &c = connect(db);
     bv::startVersionAccess(c, nullptr);
+    for (uint32_t k = 0; k < db.n; ++k) reading(c).findObject(db.first + k);
     uint32_t i = 0;
     for (auto _ : state) {
         const uint32_t from = (i++ * 7919) % (db.n - 100);
@@ -435,7 +437,7 @@ void SqliteCommitOneValue(benchmark::State &state) {
     Sqlite &s = sqlite(static_cast<uint32_t>(state.range(0)));
     sqlite3_stmt *update = nullptr;
     sqlite3_prepare_v2(s.db, "UPDATE t SET d = ? WHERE rowid = ?", -1, &update, nullptr);
-    int64_t i = 0;
+    static int64_t i = 0;  // new values in every run: SQLite writes nothing for an update that changes none
     for (auto _ : state) {
         s.exec("BEGIN");
         sqlite3_bind_double(update, 1, static_cast<double>(i));
