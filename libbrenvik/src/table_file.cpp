@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,8 +87,11 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
     if (header.tableLength > fileSize) return damaged(path, "the file ends before its table");
     struct stat st;
     if (fstat(fd, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + std::strerror(errno));
-    // A table that is open stays the file's: an inode is not reused while it is mapped.
-    std::weak_ptr<const TableFile> &known = openTables()[{st.st_dev, st.st_ino}];
+    // A table that is open stays the file's: an inode is not reused while it is mapped. Those no
+    // longer open leave the list.
+    auto &tables = openTables();
+    for (auto it = tables.begin(); it != tables.end();) it = it->second.expired() ? tables.erase(it) : std::next(it);
+    std::weak_ptr<const TableFile> &known = tables[{st.st_dev, st.st_ino}];
     if (std::shared_ptr<const TableFile> same = known.lock()) {
         const FileHeader &h = same->header_;
         if (h.nonce == header.nonce && h.serial == header.serial && h.checksum == header.checksum) {
