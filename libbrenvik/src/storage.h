@@ -1,5 +1,21 @@
 // Database files: where they live, how a new one is made, and the older whole-file format.
 //
+// Design. A database file is a table, the state at its last checkpoint, written once and read on
+// demand through a mapping (table_file.h), followed by a log of one record per commit since
+// (commit_log.h). In memory a state is the table under a persistent overlay of the objects the log
+// and the open transaction changed (object_store.h), so a transaction starts from an O(1) copy, a
+// commit appends and flushes one record, and a checkpoint (when the log has grown past a share of
+// the table) writes the whole state as a new file renamed into place (database_file.h).
+// Layout. Header (64 bytes, checksummed), blocks of object records, checksummed pages of
+// identifiers (class extents, index entries in key order) and block references, the schema block
+// (schema, next identifier, named versions), the footer; then the log records, each checksummed and
+// chained to the one before it.
+// Recovery. Open checks the header, footer and schema, then replays the log record by record and
+// stops at the first one that is cut short or fails its checksum: that one and anything after it
+// was never committed, and the next commit cuts it off before appending. Objects and pages are
+// checked when first read. A crash during a checkpoint leaves the old file current (until the
+// rename) or the new one, both complete.
+//
 // A database named N is the file "N.bvdb" in the data folder: $BRENVIK_DATA when set and not
 // empty, else $HOME/.brenvik/data, else (HOME unset) /tmp/brenvik-<uid>. Beside it lie "N.lock"
 // (the write lock, locking.h), "N.v<serial>.bvdb" (archived files that hold named versions,
