@@ -94,8 +94,6 @@ public:
     uint32_t indexEntryCount(const IndexDef &index) const;
 
     // ---- index entries (indexes.cpp)
-    // Whether an index keeps entries: its first criterion has integer, real, text or time storage.
-    bool keepsEntries(const IndexDef &index) const;
     // The objects whose key in the index (the value of its first criterion's attribute) may lie
     // in the range: every one that does, and possibly others (those whose key is not a number;
     // the caller tests each); in no order.
@@ -198,9 +196,9 @@ private:
     void removeIndexEntry(const CoveringIndex &k, const Object &o);
     void indexObject(const Object &o);
     void unindexObject(const Object &o);
-    // Whether the table's entry (tableKey, id) of an index stands: its object is not removed and
-    // has that key still.
-    bool tableEntryStands(ObjectId index, ObjectId id, const Value &tableKey) const;
+    // The identifier of the table's entry at a position of an index's key order, and whether the
+    // entry stands: its object is not removed and has that key still.
+    Outcome tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const;
     void fillIndex(const IndexDef &index);
 };
 

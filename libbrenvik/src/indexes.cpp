@@ -4,9 +4,9 @@
 // An index's entries are (key, identifier) in keyOrder (object_store.h), the key being the value
 // the object reads for the index's first criterion. They live in two places (object_store.h): the
 // table's entries, in key order as of the file's last checkpoint, and the store's entry sets for
-// the objects changed since. A table entry whose object is in the overlay is stale and skipped;
-// the overlay object's own entry stands in the store's set. Keys of table entries are read from
-// the table's form of the object, so the table's order holds for them.
+// the objects changed since whose key is not the table's. A table entry stands unless its object
+// was removed or has another key now (its current entry is then in the store's set). Keys of table
+// entries are read from the table's form of the object, so the table's order holds for them.
 #include <algorithm>
 
 #include "database.h"
@@ -73,8 +73,6 @@ struct TableKeys {
 
 }  // namespace
 
-bool Database::keepsEntries(const IndexDef &index) const { return schema.keepsEntries(index); }
-
 void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
@@ -98,11 +96,17 @@ void Database::unindexObject(const Object &o) {
     for (const CoveringIndex &k : schema.findClass(o.cls)->coveringIndexes) removeIndexEntry(k, o);
 }
 
-bool Database::tableEntryStands(ObjectId index, ObjectId id, const Value &tableKey) const {
-    if (!store.overlaid(id)) return true;
+Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const {
+    const TableFile &table = *store.table();
+    BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
+    stands = true;
+    if (!store.overlaid(id)) return success();
+    const Value *tableKey = nullptr;
+    BV_TRY((TableKeys{schema, table, index})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
-    return key && keyOrder(*key, tableKey) == 0;
+    stands = key && keyOrder(*key, *tableKey) == 0;
+    return success();
 }
 
 // A new index (or one the table has no entries of): every object it covers gets its entry here.
@@ -159,13 +163,9 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
         for (const Span &span : {nan, range}) {
             for (size_t p = span.first; p < span.last; ++p) {
                 ObjectId id = 0;
-                BV_TRY(table->indexEntry(index.id, static_cast<uint32_t>(p), id));
-                if (store.overlaid(id)) {
-                    const Value *tableKey = nullptr;
-                    BV_TRY(keys(p, tableKey));
-                    if (!tableEntryStands(index.id, id, *tableKey)) continue;
-                }
-                out.push_back(id);
+                bool stands = true;
+                BV_TRY(tableEntry(index.id, p, id, stands));
+                if (stands) out.push_back(id);
             }
         }
     }
@@ -216,13 +216,9 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     auto copyTableUpTo = [&](size_t end) {
         for (; next < end && failed.ok(); ++next) {
             ObjectId id = 0;
-            const Value *tableKey = nullptr;
-            failed = table->indexEntry(index.id, static_cast<uint32_t>(next), id);
-            if (failed.ok() && store.overlaid(id)) {
-                failed = keys(next, tableKey);
-                if (failed.ok() && !tableEntryStands(index.id, id, *tableKey)) continue;
-            }
-            if (failed.ok()) out.push_back(id);
+            bool stands = true;
+            failed = tableEntry(index.id, next, id, stands);
+            if (failed.ok() && stands) out.push_back(id);
         }
     };
     if (entries) {
@@ -253,8 +249,12 @@ void Database::replayObject(Shared<Object> o) {
     if (store.overlaid(o->id)) {
         old = store.find(o->id);
     } else if (const ClassDef *c = schema.findClass(o->cls)) {
-        for (const CoveringIndex &k : c->coveringIndexes)
-            if (!store.table() || !store.table()->hasIndex(k.index)) old = findObject(o->id);
+        for (const CoveringIndex &k : c->coveringIndexes) {
+            if (!store.table() || !store.table()->hasIndex(k.index)) {
+                old = findObject(o->id);
+                break;
+            }
+        }
     }
     if (old) unindexObject(*old);
     const Object &now = *o;

@@ -57,7 +57,6 @@ public:
     explicit ObjectStore(std::shared_ptr<const TableFile> table) : table_(std::move(table)) {}
 
     const TableFile *table() const { return table_.get(); }
-    const std::shared_ptr<const TableFile> &sharedTable() const { return table_; }
     bool fromTable(ObjectId id) const { return table_ && id < table_->nextId(); }
 
     // ---- reads

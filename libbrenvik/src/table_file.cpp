@@ -308,16 +308,6 @@ const Object *TableFile::findSlowly(ObjectId id) const {
     return o;
 }
 
-bool TableFile::contains(ObjectId id) const {
-    if (id == 0 || id >= nextId_) return false;
-    const std::unique_ptr<CacheChunk> &chunk = cache_[id / CacheChunk::kObjects];
-    if (chunk && chunk->objects[id % CacheChunk::kObjects]) return true;
-    BlockRef ref;
-    const uint8_t *record = nullptr;
-    size_t length = 0;
-    return locate(id, ref, record, length).ok() && record;
-}
-
 uint32_t TableFile::classCount(ObjectId cls) const {
     auto it = extents_.find(cls);
     return it == extents_.end() ? 0 : it->second.count;

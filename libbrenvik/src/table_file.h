@@ -110,7 +110,6 @@ public:
     // The object `id` as the table holds it; null when the table has none.
     Outcome object(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;  // null also when damaged
-    bool contains(ObjectId id) const;
 
     uint32_t classCount(ObjectId cls) const;
     // Appends the class's instances (of exactly that class), ascending.
