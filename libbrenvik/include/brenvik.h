@@ -1137,8 +1137,10 @@ BV_API BvStatus BvSQLGetColumnInfo(int32_t statement, uint32_t column, int32_t *
  *          (a text's length plus its NUL).
  * A value that needs more room than the place has is not written: *size is set to the size
  * needed and the status is BRENVIK_NOTENOUGHSPACE. Numbers convert among the numeric types
- * (an integer column read as BV_DOUBLE), texts among the text types; any value can be read as
- * text (BV_STRING). Another conversion gives BRENVIK_INCOMPTYPE.
+ * (an integer column read as BV_DOUBLE), texts among the text types, BV_DATE and BV_TIMESTAMP
+ * into each other (a date reads at 00:00:00, a timestamp as its date; a value never set, every
+ * field 0, reads every field 0 as either); any value can be read as text (BV_STRING). Another
+ * conversion gives BRENVIK_INCOMPTYPE.
  * Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST (no such statement), BRENVIK_INVALSTATUS (no
  * current row),
  * BRENVIK_INVALFIELD, BRENVIK_INCOMPTYPE, BRENVIK_EXCEEDSLIMIT, BRENVIK_NOTENOUGHSPACE. */

@@ -515,8 +515,13 @@ Outcome convertValue(const Value &in, int32_t wanted, Value &out) {
         if (from == Storage::Text) return Value::text(wanted, in.asText(), out);
         return incompatible();
     case Storage::Time:
-        if (from == Storage::Time) return Value::time(wanted, in.asTime(), out);
-        return incompatible();
+        if (from != Storage::Time) return incompatible();
+        // The zero time names no date, so it cannot be made one: it stays the zero time.
+        if (compareTimes(in.asTime(), BvTimestamp{}) == 0) {
+            out = Value::zeroOf(wanted);
+            return success();
+        }
+        return Value::time(wanted, in.asTime(), out);
     case Storage::Integers: {
         std::vector<int64_t> v;
         int32_t el = elementTypeOf(wanted);

@@ -150,6 +150,8 @@ static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Stor
 //   does not fit any integer type);
 // - between text types: the text (BV_CHAR keeps every character);
 // - between BV_TIMESTAMP and BV_DATE: the date part kept, time fields cleared going to a date;
+//   the zero time (every field 0, what an unset attribute of either type reads) stays the zero
+//   time;
 // - between list types of numeric elements: each element as above;
 // - between the byte-list types: the bytes;
 // - the null value converts to the null value;
