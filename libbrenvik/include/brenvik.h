@@ -1026,13 +1026,19 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
  * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
  * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
- * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
- * character, whatever the text holds there; there is no escape character. A SELECT reads from a
- * class and its subclasses; its rows (and the objects of its selection) come in identifier
- * order unless ORDER BY says otherwise. An index whose first criterion holds numbers, texts or
- * timestamps keeps entries: a WHERE whose conditions joined by AND (at its top) compare that
- * attribute with a literal by = < <= > >= reads the index's entries of that range instead of
- * every instance, with the same result.
+ * AND, OR and NOT.
+ *
+ * In a LIKE pattern '%' matches any run of characters and '_' any one character, whatever the
+ * text holds there; there is no escape character. Texts and patterns are read as UTF-8: a
+ * character is a well-formed UTF-8 sequence of one to four bytes, and a byte that starts none is
+ * one character of its own. Any other character of a pattern matches a character of the same
+ * bytes (so case counts).
+ *
+ * A SELECT reads from a class and its subclasses; its rows (and the objects of its selection)
+ * come in identifier order unless ORDER BY says otherwise. An index whose first criterion holds
+ * numbers, texts or timestamps keeps entries: a WHERE whose conditions joined by AND (at its top)
+ * compare that attribute with a literal by = < <= > >= reads the index's entries of that range
+ * instead of every instance, with the same result.
  *
  * There are no NULL values: every attribute of every object holds a value (its default until one
  * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is

@@ -945,23 +945,60 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
 
 }  // namespace
 
+namespace {
+
+// The bytes of the character of UTF-8 that starts at s[at]: 2 to 4 for a well-formed sequence,
+// 1 for an ASCII character and for a byte that starts none. The lead byte gives the length and
+// the range of the second byte, which leaves out overlong forms, surrogates and what lies above
+// U+10FFFF.
+size_t characterLength(std::string_view s, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char lead = byte(0);
+    size_t n = 1;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        n = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        n = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        n = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (n == 1 || n > s.size() - at || byte(1) < low || byte(1) > high) return 1;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xbf) return 1;
+    return n;
+}
+
+}  // namespace
+
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    // Greedy match with one backtrack point: the last '%' seen. The pattern's '%' is tested
-    // first, so that it stays a wildcard where the text holds a '%' too.
+    // Greedy match over characters with one backtrack point: the last '%' seen. The pattern's
+    // '%' is tested first, so that it stays a wildcard where the text holds a '%' too. Both
+    // positions stay at the starts of characters, so equal bytes there are equal characters.
     size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
+        const size_t tn = characterLength(text, t);
         if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
+            continue;
         }
+        if (p < pattern.size()) {
+            const size_t pn = characterLength(pattern, p);
+            if (pattern[p] == '_' || text.substr(t, tn) == pattern.substr(p, pn)) {
+                t += tn;
+                p += pn;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return false;
+        p = starP + 1;
+        starT += characterLength(text, starT);
+        t = starT;
     }
     while (p < pattern.size() && pattern[p] == '%') ++p;
     return p == pattern.size();

@@ -53,7 +53,9 @@ struct ExecResult {
 // Returns false with error filled on failure.
 bool execute(Connection &c, std::string_view text, bool wantRows, ExecResult &out, SqlError &error);
 
-// Whether text matches an SQL LIKE pattern ('%' any run, '_' one character).
+// Whether text matches an SQL LIKE pattern ('%' any run of characters, '_' one character). Both
+// are read as UTF-8: a character is a well-formed sequence of 1 to 4 bytes, or else one byte;
+// any other character of the pattern matches the same bytes.
 bool likeMatch(std::string_view text, std::string_view pattern);
 
 }  // namespace bv::sql

@@ -330,6 +330,24 @@ TEST_F(SqlExecutor, ReadingNeedsAccessAndWritingATransaction) {
     ASSERT_TRUE(bv::endVersionAccess(*connection_).ok());
 }
 
+TEST_F(SqlExecutor, LikeCountsCharactersOfUtf8Texts) {
+    run("INSERT INTO Person (name) VALUES ('\xc3\xa9'), ('\xc3\x86r\xc3\xb8'), ('\xff\xfe')");
+    struct Case {
+        const char *pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"_", {"\xc3\xa9"}},
+        {"__", {"\xff\xfe"}},
+        {"_r\xc3\xb8", {"\xc3\x86r\xc3\xb8"}},
+        {"___", {"Ann", "Bob", "Cid", "Dee", "\xc3\x86r\xc3\xb8"}},
+        {"%\xb8", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(names(std::string("SELECT name FROM Person WHERE name LIKE '") + c.pattern + "'"), c.names);
+    }
+}
+
 TEST(SqlLike, PatternsMatchAsInSql) {
     struct Case {
         const char *text, *pattern;
@@ -347,6 +365,20 @@ TEST(SqlLike, PatternsMatchAsInSql) {
         {"abc", "a%%c", true},   {"a%c", "a%%%c", true}, {"%_", "%_", true},     {"50%off", "%f", true},
         {"a%c", "a%d", false},   {"50%off", "%of", false}, {"a%", "a%__", false}, {"%", "", false},
         {"", "_", false},        {"\\ax", "\\_x", true},  // no escape character
+        // '_' is one character of UTF-8, of one to four bytes; a byte that starts no valid
+        // character (a stray continuation, a cut or overlong form, a surrogate, above U+10FFFF)
+        // is one character of its own. Other characters match the same bytes.
+        {"\xc3\xa9", "_", true},            {"\xc3\xa9", "__", false},
+        {"\xc3\x86r\xc3\xb8", "_r\xc3\xb8", true}, {"\xc3\x86r\xc3\xb8", "_r_", true},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "_\xe6\x9c\xac_", true},
+        {"\xf0\x9f\x98\x80", "_", true},   {"\xf0\x9f\x98\x80x", "%_x", true},
+        {"\xff\xfe", "__", true},           {"\xff", "_", true},
+        {"\xc3", "_", true},                 {"\xc3x", "__", true},
+        {"\xe6\x97", "__", true},           {"\xc0\xaf", "__", true},
+        {"\xed\xa0\x80", "___", true},      {"\xf4\x90\x80\x80", "____", true},
+        {"\xa9\xa9", "__", true},           {"x\xc3\xa9", "%\xc3\xa9", true},
+        {"\xc3\xa9", "%\xa9", false},       {"x\xa9", "%\xa9", true},
+        {"\xc3\xa9\xc3\xa9", "%\xc3\xa9_", true}, {"a\xc3\xa9" "b", "a%_b", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
