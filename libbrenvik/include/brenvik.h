@@ -1034,6 +1034,15 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * one character of its own. Any other character of a pattern matches a character of the same
  * bytes (so case counts).
  *
+ * Numbers compare as the numbers they are, whatever their types: an integer with a real exactly,
+ * never through a double (9007199254740993 > 9007199254740992.0 holds); a real literal stands for
+ * the double nearest it. A NaN (a real that is no number) is not ordered: a comparison with it by
+ * = < <= > >= holds for nothing, and by <> (!=) it holds, as in IEEE 754, so d <> 5 and
+ * NOT (d = 5) agree for every d. ORDER BY sorts in one total order: numbers in order with every
+ * NaN before them (DESC is the reverse: NaN last), texts byte by byte, timestamps in time, lists
+ * element by element (a shorter list first where one begins the other); ties keep identifier
+ * order.
+ *
  * A SELECT reads from a class and its subclasses; its rows (and the objects of its selection)
  * come in identifier order unless ORDER BY says otherwise. An index whose first criterion holds
  * numbers, texts or timestamps keeps entries: a WHERE whose conditions joined by AND (at its top)

@@ -311,6 +311,8 @@ bool evaluate(const Condition &c, Row &row) {
         const Value &l = operandValue(*c.left, row, ls);
         const Value &r = operandValue(*c.right, row, rs);
         if (l.isNull() || r.isNull()) return false;  // a comparison with NULL holds for nothing
+        // A NaN is no number to be ordered: as in IEEE 754 it meets no comparison but <>.
+        if (isNotANumber(l) || isNotANumber(r)) return c.op == Expr::Op::Ne;
         bool comparable = true;
         int cmp = Value::compare(l, r, &comparable);
         if (!comparable) return false;

@@ -16,10 +16,12 @@
 // number, arithmetic on a text: BRENVIK_TYPEMISMATCH); arithmetic is done in 64-bit integers
 // when both operands are integers, else in doubles, and a division by zero or an integer
 // overflow ends the statement (BRENVIK_DIVISION_BY_ZERO, BRENVIK_INVALID_NUM_VALUE) before it
-// changes anything.
+// changes anything. Numbers compare as the numbers they are (an integer with a real exactly,
+// Value::compare); a NaN meets no comparison but <>.
 // A SELECT covers the instances of its class and of its subclasses; its objects come in
-// identifier order unless ORDER BY says otherwise (ties keep identifier order). `*` selects
-// every attribute of the class (inherited ones first); OID is the object identifier (BV_OID).
+// identifier order unless ORDER BY says otherwise (ties keep identifier order), which sorts in
+// Value::compare's order: NaN before every number (after them, DESC). `*` selects every
+// attribute of the class (inherited ones first); OID is the object identifier (BV_OID).
 #pragma once
 
 #include <cstdint>

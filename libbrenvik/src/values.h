@@ -115,9 +115,11 @@ public:
     // BRENVIK_INVALLISTOFFSET when first > listSize(), BRENVIK_INCOMPTYPE on another storage.
     Outcome splice(size_t first, const Value &elements, bool insert);
 
-    // Compares two values of comparable storage: numbers with numbers, texts with texts, times
-    // with times; lists and bytes element by element. Null sorts before everything.
-    // Returns <0, 0, >0; `comparable` is false for values that cannot be compared.
+    // Compares two values of comparable storage, in a total order: numbers with numbers as the
+    // numbers they are (an integer with a real exactly, a NaN below every number and equal to a
+    // NaN), texts with texts byte by byte, times with times; lists and bytes element by element.
+    // Null sorts before everything. Returns <0, 0, >0; `comparable` is false for values that
+    // cannot be compared.
     static int compare(const Value &a, const Value &b, bool *comparable = nullptr);
     bool operator==(const Value &other) const;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "database.h"
 #include "sql_fixture.h"
 
@@ -328,6 +332,111 @@ TEST_F(SqlExecutor, ReadingNeedsAccessAndWritingATransaction) {
     EXPECT_EQ(run("SELECT * FROM Person").rows.size(), 4u);
     EXPECT_EQ(refuse("DELETE FROM Person").status, bv::Status::VERSIONMODE);
     ASSERT_TRUE(bv::endVersionAccess(*connection_).ok());
+}
+
+// Classes N (a NaN among numbers) and L (integers no double holds, beside reals), each case run by
+// the scan, then through indexes in memory, then through indexes in the table: every path finds
+// the same rows in the same order.
+class SqlNumbers : public SqlFixture {
+protected:
+    void SetUp() override {
+        SqlFixture::SetUp();
+        run("CREATE CLASS N (name STRING, d DOUBLE, dl DOUBLE_LIST)");
+        run("INSERT INTO N VALUES ('a', 3, {1, 0}), ('b', 0, {0}), ('c', 1, {1, 2}), ('d', 2, {1}), ('e', -1, {}),"
+            " ('f', 0, {})");
+        const double nan = std::nan("");
+        Value v;
+        ASSERT_TRUE(Value::real(BV_DOUBLE, nan, v).ok());
+        set("N", "b", "d", v);
+        set("N", "f", "d", v);
+        ASSERT_TRUE(Value::reals(BV_DOUBLE_LIST, {1, nan}, v).ok());
+        set("N", "a", "dl", v);
+        ASSERT_TRUE(Value::reals(BV_DOUBLE_LIST, {nan}, v).ok());
+        set("N", "b", "dl", v);
+        run("CREATE CLASS L (name STRING, l LONG, d DOUBLE)");
+        run("INSERT INTO L VALUES ('p', 9007199254740993, 9007199254740992.0), ('q', 9007199254740992, 0),"
+            " ('r', 9223372036854775807, 0), ('s', 9223372036854775806, 0), ('t', -9223372036854775808, 0),"
+            " ('u', 0, 0.5)");
+    }
+
+    // Sets an attribute of the object of class cls named name, for values no literal writes.
+    void set(const char *cls, const char *name, const char *attribute, const Value &v) {
+        const bv::sql::ExecResult found = run(std::string("SELECT OID FROM ") + cls + " WHERE name = '" + name + "'");
+        ASSERT_EQ(found.objects.size(), 1u);
+        bv::Database *db = nullptr;
+        ASSERT_TRUE(connection_->writeView(db).ok());
+        const bv::ClassDef *c = db->schema.findClass(cls);
+        ASSERT_TRUE(db->setValue(found.objects[0], db->schema.findClassAttribute(c->id, attribute)->id, v).ok());
+    }
+
+    std::string names(const std::string &query) {
+        std::string out;
+        for (const auto &row : run(query).rows) out += row.at(0).asText();
+        return out;
+    }
+};
+
+TEST_F(SqlNumbers, NumbersCompareAndSortAsTheyAreWithOrWithoutAnIndex) {
+    struct Case {
+        const char *query;
+        const char *names;
+    } cases[] = {
+        // NaN sorts before every number, and DESC is the reverse (ties keep identifier order).
+        {"SELECT name FROM N ORDER BY d", "bfecda"},
+        {"SELECT name FROM N ORDER BY d DESC", "adcebf"},
+        {"SELECT name FROM N ORDER BY d DESC, name DESC", "adcefb"},
+        {"SELECT name FROM N WHERE d > 0 ORDER BY d DESC", "adc"},
+        // Lists element by element, in that order: {} {NaN} {1} {1, NaN} {1, 2}.
+        {"SELECT name FROM N ORDER BY dl", "efbdac"},
+        {"SELECT name FROM N ORDER BY dl DESC", "cadbef"},
+        // NaN meets no comparison with a number but <>.
+        {"SELECT name FROM N WHERE d = 5", ""},
+        {"SELECT name FROM N WHERE d >= -100", "acde"},
+        {"SELECT name FROM N WHERE d < 100", "acde"},
+        {"SELECT name FROM N WHERE d <= 1 AND d >= 1", "c"},
+        {"SELECT name FROM N WHERE d >= 5 AND d <= 3", ""},
+        {"SELECT name FROM N WHERE 1 < d", "ad"},
+        {"SELECT name FROM N WHERE d <> 1", "abdef"},
+        {"SELECT name FROM N WHERE NOT (d = 1)", "abdef"},
+        {"SELECT name FROM N WHERE d = d", "acde"},
+        {"SELECT name FROM N WHERE d <> d", "bf"},
+        {"SELECT name FROM N WHERE d + 0 > -100", "acde"},
+        // An integer against a real, exactly: 9007199254740992.0 is 2^53, 9.2233720368547758e18
+        // is 2^63, and a real literal is the nearest double (9007199254740993.0 is 2^53 too).
+        {"SELECT name FROM L WHERE l = 9007199254740992.0", "q"},
+        {"SELECT name FROM L WHERE l > 9007199254740992.0", "prs"},
+        {"SELECT name FROM L WHERE 9007199254740992.0 < l", "prs"},
+        {"SELECT name FROM L WHERE l < 9007199254740993.0", "tu"},
+        {"SELECT name FROM L WHERE l <= 9007199254740993.0", "qtu"},
+        {"SELECT name FROM L WHERE l >= 9.2233720368547758e18", ""},
+        {"SELECT name FROM L WHERE l < 9.2233720368547758e18", "pqrstu"},
+        {"SELECT name FROM L WHERE l >= -9.2233720368547758e18", "pqrstu"},
+        {"SELECT name FROM L WHERE l > -9.2233720368547758e18", "pqrsu"},
+        {"SELECT name FROM L WHERE l <= -9.2233720368547758e18", "t"},
+        {"SELECT name FROM L WHERE l > 1e300 OR l < -1e300", ""},
+        {"SELECT name FROM L WHERE l > -0.5 AND l < 0.5", "u"},
+        {"SELECT name FROM L WHERE l = 0.5", ""},
+        {"SELECT name FROM L WHERE d = 9007199254740993", ""},
+        {"SELECT name FROM L WHERE d = 9007199254740992", "p"},
+        {"SELECT name FROM L WHERE d < 9007199254740993 AND d > 9007199254740991", "p"},
+        {"SELECT name FROM L ORDER BY l DESC", "rspqut"},
+    };
+    const char *const indexes[] = {"CREATE INDEX nd ON N (d)", "CREATE INDEX ll ON L (l)",
+                                   "CREATE INDEX ld ON L (d)"};
+    const char *const paths[] = {"by the scan", "through indexes in memory", "through indexes in the table"};
+    for (int path = 0; path < 3; ++path) {
+        SCOPED_TRACE(paths[path]);
+        if (path == 1) {
+            for (const char *index : indexes) run(index);
+        } else if (path == 2) {
+            ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.query);
+            EXPECT_EQ(names(c.query), c.names);
+        }
+    }
 }
 
 TEST_F(SqlExecutor, LikeCountsCharactersOfUtf8Texts) {
