@@ -1049,6 +1049,16 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * compare that attribute with a literal by = < <= > >= reads the index's entries of that range
  * instead of every instance, with the same result.
  *
+ * A WHERE is tested object by object in identifier order. Arithmetic is done in 64-bit integers
+ * when both operands are integers, else in doubles; a division by zero or an integer overflow
+ * ends the statement with BRENVIK_DIVISION_BY_ZERO or BRENVIK_INVALID_NUM_VALUE at its operator,
+ * and the statement changes nothing. Each chain of terms joined by AND, however parenthesized,
+ * tests its terms without arithmetic first and then those with arithmetic, each in written order,
+ * and a term only while every term tested before it holds; OR tests its right term only when its
+ * left one does not hold. A term without arithmetic cannot fail, and an index leaves out only
+ * objects that a comparison of its attribute with a literal in the top chain rejects: so whether
+ * an index serves a WHERE changes neither the objects it finds nor the error it meets.
+ *
  * There are no NULL values: every attribute of every object holds a value (its default until one
  * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is
  * refused with BRENVIK_TYPEMISMATCH at the NULL, and the statement changes nothing. NULL as the

@@ -185,10 +185,21 @@ struct Condition {
     Expr::Kind kind = Expr::Kind::Compare;
     Expr::Op op = Expr::Op::Eq;
     bool negated = false;
+    bool arithmetic = false;  // holds arithmetic, the one part of a condition that can fail
     std::unique_ptr<Operand> left, right;
     std::string pattern;
-    std::unique_ptr<Condition> a, b;
+    std::unique_ptr<Condition> a, b;               // Or: both; Not: a
+    std::vector<std::unique_ptr<Condition>> terms;  // And: the whole chain, in the order tested
 };
+
+bool holdsArithmetic(const Condition &c) {
+    auto computed = [](const std::unique_ptr<Operand> &o) {
+        return o && (o->kind == Operand::Kind::Arith || o->kind == Operand::Kind::Negate);
+    };
+    auto holds = [](const std::unique_ptr<Condition> &t) { return t && t->arithmetic; };
+    return computed(c.left) || computed(c.right) || holds(c.a) || holds(c.b) ||
+           std::any_of(c.terms.begin(), c.terms.end(), holds);
+}
 
 // What a condition sees of one object, and where an evaluation error goes (division by zero,
 // overflow), which ends the statement.
@@ -291,7 +302,9 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
 bool evaluate(const Condition &c, Row &row) {
     switch (c.kind) {
     case Expr::Kind::And:
-        return evaluate(*c.a, row) && evaluate(*c.b, row);
+        for (const auto &term : c.terms)
+            if (!evaluate(*term, row)) return false;
+        return true;
     case Expr::Kind::Or:
         return evaluate(*c.a, row) || evaluate(*c.b, row);
     case Expr::Kind::Not:
@@ -343,8 +356,16 @@ public:
         c.kind = e.kind;
         c.op = e.op;
         c.negated = e.negated;
+        if (!compileParts(e, c)) return false;
+        c.arithmetic = holdsArithmetic(c);
+        return true;
+    }
+
+private:
+    bool compileParts(const Expr &e, Condition &c) {
         switch (e.kind) {
         case Expr::Kind::And:
+            return chain(e, c);
         case Expr::Kind::Or:
             return compile(*e.left, c.a) && compile(*e.right, c.b);
         case Expr::Kind::Not:
@@ -365,7 +386,33 @@ public:
         }
     }
 
-private:
+    // The terms of the AND chain at e, however parenthesized, into c.terms: those without
+    // arithmetic first, then the others, each in written order. A term without arithmetic cannot
+    // fail, so an object reaches a term that can only when every such term holds for it; an
+    // index, which leaves out only objects that a comparison of its attribute with a constant
+    // rejects, thus changes neither the objects found nor the error met.
+    bool chain(const Expr &e, Condition &c) {
+        std::vector<const Expr *> written;
+        gatherTerms(e, written);
+        std::vector<std::unique_ptr<Condition>> withArithmetic;
+        for (const Expr *t : written) {
+            std::unique_ptr<Condition> term;
+            if (!compile(*t, term)) return false;
+            (term->arithmetic ? withArithmetic : c.terms).push_back(std::move(term));
+        }
+        for (auto &term : withArithmetic) c.terms.push_back(std::move(term));
+        return true;
+    }
+
+    static void gatherTerms(const Expr &e, std::vector<const Expr *> &out) {
+        if (e.kind != Expr::Kind::And) {
+            out.push_back(&e);
+            return;
+        }
+        gatherTerms(*e.left, out);
+        gatherTerms(*e.right, out);
+    }
+
     const Database &db_;
     const ClassDef &cls_;
     SqlError &error_;
@@ -458,8 +505,7 @@ bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlEr
 // top) that compare an attribute with a constant, by index.
 void indexedRanges(const Database &db, const ClassDef &cls, const Condition &c, std::map<ObjectId, KeyRange> &out) {
     if (c.kind == Expr::Kind::And) {
-        indexedRanges(db, cls, *c.a, out);
-        indexedRanges(db, cls, *c.b, out);
+        for (const auto &term : c.terms) indexedRanges(db, cls, *term, out);
         return;
     }
     if (c.kind != Expr::Kind::Compare || c.op == Expr::Op::Ne) return;

@@ -17,7 +17,10 @@
 // when both operands are integers, else in doubles, and a division by zero or an integer
 // overflow ends the statement (BRENVIK_DIVISION_BY_ZERO, BRENVIK_INVALID_NUM_VALUE) before it
 // changes anything. Numbers compare as the numbers they are (an integer with a real exactly,
-// Value::compare); a NaN meets no comparison but <>.
+// Value::compare); a NaN meets no comparison but <>. Objects are tested in identifier order,
+// and an AND chain tests its terms without arithmetic (which cannot fail) before the others, so
+// an index, which leaves out only objects that such a term rejects, changes no result and no
+// error.
 // A SELECT covers the instances of its class and of its subclasses; its objects come in
 // identifier order unless ORDER BY says otherwise (ties keep identifier order), which sorts in
 // Value::compare's order: NaN before every number (after them, DESC). `*` selects every

@@ -439,6 +439,69 @@ TEST_F(SqlNumbers, NumbersCompareAndSortAsTheyAreWithOrWithoutAnIndex) {
     }
 }
 
+// Rows (1, 0) and (10, 2); each statement runs on them by the scan and then through an index on x,
+// and gives the same rows, counts and errors both ways: an AND chain tests its terms without
+// arithmetic (which cannot fail) first, the others only for the objects that pass them.
+TEST_F(SqlExecutor, AnIndexChangesNoResultAndNoError) {
+    run("CREATE CLASS T (x INTEGER, y LONG)");
+    run("INSERT INTO T VALUES (1, 0), (10, 2)");
+    ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+    const std::string byZero = "error " + std::to_string(BRENVIK_DIVISION_BY_ZERO) + " at 1:";
+    const std::string overflow = "error " + std::to_string(BRENVIK_INVALID_NUM_VALUE) + " at 1:";
+    struct Case {
+        const char *statement;
+        std::string outcome;  // the result and the rows after it, or the error's status and position
+    } cases[] = {
+        {"SELECT x, y FROM T WHERE 10 / y > 0 AND x > 5", "1 object selected: 10 2 | 1 0 10 2"},
+        {"SELECT x, y FROM T WHERE x > 5 AND 10 / y > 0", "1 object selected: 10 2 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE 10 / y > 0 AND 5 < x", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE (10 / y > 0 OR x = 1) AND x = 10", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE NOT (10 / y = 0) AND x > 1", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE x > 0 AND (10 / y > 0 AND x > 5)", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE y * 9223372036854775807 > 0 AND x < 5", "0 objects selected: | 1 0 10 2"},
+        // Every AND chain tests its terms without arithmetic first, wherever it stands.
+        {"SELECT x FROM T WHERE NOT (10 / y = 0 AND x > 5)", "2 objects selected: 1 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE 10 / y > 0 AND y > x", "0 objects selected: | 1 0 10 2"},
+        {"DELETE FROM T WHERE 10 / y = 5 AND x >= 10", "1 object removed: | 1 0"},
+        {"UPDATE T SET y = 3 WHERE 10 / y > 1 AND x = 10", "1 object updated: | 1 0 10 3"},
+        // A row that passes every comparison of a column with a constant fails the rest.
+        {"SELECT x FROM T WHERE 10 / y > 0 AND x < 5", byZero + "26"},
+        {"DELETE FROM T WHERE 10 / y = 5 AND x >= 1", byZero + "24"},
+        {"SELECT x FROM T WHERE y * 9223372036854775807 > 0 AND x > 5", overflow + "25"},
+        {"SELECT x FROM T WHERE x > 5 AND y > 0 AND 10 / (y - 2) = 0", byZero + "46"},
+        {"SELECT x FROM T WHERE 10 / y > 0 OR x > 5", byZero + "26"},
+    };
+    auto outcome = [&](const char *statement) {
+        bv::sql::ExecResult result;
+        bv::sql::SqlError error;
+        if (!bv::sql::execute(*connection_, statement, true, result, error)) {
+            return "error " + std::to_string(bv::code(error.status, 1)) + " at " +
+                   std::to_string(error.at.line) + ":" + std::to_string(error.at.position);
+        }
+        std::string out = result.message + ":";
+        for (const auto &row : result.rows)
+            for (const Value &v : row) out += " " + v.toText();
+        out += " |";
+        for (const auto &row : run("SELECT x, y FROM T").rows)
+            for (const Value &v : row) out += " " + v.toText();
+        return out;
+    };
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through an index" : "by the scan");
+        if (indexed) {
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+            run("CREATE INDEX tx ON T (x)");
+            ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.statement);
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+            EXPECT_EQ(outcome(c.statement), c.outcome);
+            ASSERT_TRUE(bv::abortTransaction(*connection_).ok());
+        }
+    }
+}
+
 TEST_F(SqlExecutor, LikeCountsCharactersOfUtf8Texts) {
     run("INSERT INTO Person (name) VALUES ('\xc3\xa9'), ('\xc3\x86r\xc3\xb8'), ('\xff\xfe')");
     struct Case {
