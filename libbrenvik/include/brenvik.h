@@ -1024,9 +1024,13 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * case-insensitive, type words are the type names without BV_ (STRING, INTEGER, DOUBLE_LIST,
  * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
- * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
- * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
- * AND, OR and NOT.
+ * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. CREATE CLASS name [UNDER superclass]
+ * (member, ...) makes a class, a subclass with UNDER (it inherits every property); a member is an
+ * attribute, name TYPE [ENTRY POINT] [DEFAULT literal], or a relationship, name RELATIONSHIP TO
+ * class [CARDINALITY ONE | MANY] [INVERSE other] (MANY unless ONE is given), whose inverse is the
+ * destination's relationship other, made there (MANY, back to this class) when it has none of
+ * that name. Conditions compare values (columns, literals, and + - * / over numbers) with
+ * = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by AND, OR and NOT.
  *
  * In a LIKE pattern '%' matches any run of characters and '_' any one character, whatever the
  * text holds there; there is no escape character. Texts and patterns are read as UTF-8: a

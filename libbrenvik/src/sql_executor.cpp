@@ -192,6 +192,7 @@ struct Condition {
     std::vector<std::unique_ptr<Condition>> terms;  // And: the whole chain, in the order tested
 };
 
+// Whether a condition holds arithmetic, from its operands and the flags of its parts.
 bool holdsArithmetic(const Condition &c) {
     auto computed = [](const std::unique_ptr<Operand> &o) {
         return o && (o->kind == Operand::Kind::Arith || o->kind == Operand::Kind::Negate);
@@ -990,10 +991,6 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
     out.message = "index " + ci.name.text + " created";
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The bytes of the character of UTF-8 that starts at s[at]: 2 to 4 for a well-formed sequence,
 // 1 for an ASCII character and for a byte that starts none. The lead byte gives the length and

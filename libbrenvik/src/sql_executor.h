@@ -22,8 +22,8 @@
 // an index, which leaves out only objects that such a term rejects, changes no result and no
 // error.
 // A SELECT covers the instances of its class and of its subclasses; its objects come in
-// identifier order unless ORDER BY says otherwise (ties keep identifier order), which sorts in
-// Value::compare's order: NaN before every number (after them, DESC). `*` selects every
+// identifier order unless ORDER BY says otherwise: it sorts in Value::compare's order (NaN
+// before every number; DESC the reverse), ties in identifier order. `*` selects every
 // attribute of the class (inherited ones first); OID is the object identifier (BV_OID).
 #pragma once
 
