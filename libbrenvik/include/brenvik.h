@@ -1024,15 +1024,44 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * case-insensitive, type words are the type names without BV_ (STRING, INTEGER, DOUBLE_LIST,
  * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
- * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
- * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
- * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
- * character, whatever the text holds there; there is no escape character. A SELECT reads from a
- * class and its subclasses; its rows (and the objects of its selection) come in identifier
- * order unless ORDER BY says otherwise. An index whose first criterion holds numbers, texts or
- * timestamps keeps entries: a WHERE whose conditions joined by AND (at its top) compare that
- * attribute with a literal by = < <= > >= reads the index's entries of that range instead of
- * every instance, with the same result.
+ * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. CREATE CLASS name [UNDER superclass]
+ * (member, ...) makes a class, a subclass with UNDER (it inherits every property); a member is an
+ * attribute, name TYPE [ENTRY POINT] [DEFAULT literal], or a relationship, name RELATIONSHIP TO
+ * class [CARDINALITY ONE | MANY] [INVERSE other] (MANY unless ONE is given), whose inverse is the
+ * destination's relationship other, made there (MANY, back to this class) when it has none of
+ * that name. Conditions compare values (columns, literals, and + - * / over numbers) with
+ * = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by AND, OR and NOT.
+ *
+ * In a LIKE pattern '%' matches any run of characters and '_' any one character, whatever the
+ * text holds there; there is no escape character. Texts and patterns are read as UTF-8: a
+ * character is a well-formed UTF-8 sequence of one to four bytes, and a byte that starts none is
+ * one character of its own. Any other character of a pattern matches a character of the same
+ * bytes (so case counts).
+ *
+ * Numbers compare as the numbers they are, whatever their types: an integer with a real exactly,
+ * never through a double (9007199254740993 > 9007199254740992.0 holds); a real literal stands for
+ * the double nearest it. A NaN (a real that is no number) is not ordered: a comparison with it by
+ * = < <= > >= holds for nothing, and by <> (!=) it holds, as in IEEE 754, so d <> 5 and
+ * NOT (d = 5) agree for every d. ORDER BY sorts in one total order: numbers in order with every
+ * NaN before them (DESC is the reverse: NaN last), texts byte by byte, timestamps in time, lists
+ * element by element (a shorter list first where one begins the other); ties keep identifier
+ * order.
+ *
+ * A SELECT reads from a class and its subclasses; its rows (and the objects of its selection)
+ * come in identifier order unless ORDER BY says otherwise. An index whose first criterion holds
+ * numbers, texts or timestamps keeps entries: a WHERE whose conditions joined by AND (at its top)
+ * compare that attribute with a literal by = < <= > >= reads the index's entries of that range
+ * instead of every instance, with the same result.
+ *
+ * A WHERE is tested object by object in identifier order. Arithmetic is done in 64-bit integers
+ * when both operands are integers, else in doubles; a division by zero or an integer overflow
+ * ends the statement with BRENVIK_DIVISION_BY_ZERO or BRENVIK_INVALID_NUM_VALUE at its operator,
+ * and the statement changes nothing. Each chain of terms joined by AND, however parenthesized,
+ * tests its terms without arithmetic first and then those with arithmetic, each in written order,
+ * and a term only while every term tested before it holds; OR tests its right term only when its
+ * left one does not hold. A term without arithmetic cannot fail, and an index leaves out only
+ * objects that a comparison of its attribute with a literal in the top chain rejects: so whether
+ * an index serves a WHERE changes neither the objects it finds nor the error it meets.
  *
  * There are no NULL values: every attribute of every object holds a value (its default until one
  * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is
@@ -1137,8 +1166,10 @@ BV_API BvStatus BvSQLGetColumnInfo(int32_t statement, uint32_t column, int32_t *
  *          (a text's length plus its NUL).
  * A value that needs more room than the place has is not written: *size is set to the size
  * needed and the status is BRENVIK_NOTENOUGHSPACE. Numbers convert among the numeric types
- * (an integer column read as BV_DOUBLE), texts among the text types; any value can be read as
- * text (BV_STRING). Another conversion gives BRENVIK_INCOMPTYPE.
+ * (an integer column read as BV_DOUBLE), texts among the text types, BV_DATE and BV_TIMESTAMP
+ * into each other (a date reads at 00:00:00, a timestamp as its date; a value never set, every
+ * field 0, reads every field 0 as either); any value can be read as text (BV_STRING). Another
+ * conversion gives BRENVIK_INCOMPTYPE.
  * Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST (no such statement), BRENVIK_INVALSTATUS (no
  * current row),
  * BRENVIK_INVALFIELD, BRENVIK_INCOMPTYPE, BRENVIK_EXCEEDSLIMIT, BRENVIK_NOTENOUGHSPACE. */

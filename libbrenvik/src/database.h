@@ -35,8 +35,9 @@ enum class IdKind { None, Class, Attribute, Relationship, Index, Object };
 // A comparison of an index key with a constant: key = c, key < c, key <= c, key > c, key >= c.
 enum class KeyComparison { Eq, Lt, Le, Gt, Ge };
 
-// The keys between two bounds, each left open (null) or given with whether it is included. The
-// bounds are scalar values comparable with the keys (Value::compare); the caller keeps them.
+// The numbers, texts or times between two bounds, each left open (null) or given with whether it
+// is included; a NaN key lies in no range. The bounds are scalar values comparable with the keys
+// (Value::compare), never NaN (SQL has no such literal); the caller keeps them.
 struct KeyRange {
     const Value *low = nullptr;
     bool lowInclusive = true;
@@ -45,6 +46,8 @@ struct KeyRange {
 
     // Narrows the range to the keys for which `key op c` holds as well.
     void narrow(KeyComparison op, const Value &c);
+    // Whether a key lies before the range in key order (keyOrder, object_store.h), or after it.
+    // A NaN, first in key order, lies before every range: it meets no comparison by = < <= > >=.
     bool belowLow(const Value &key) const;
     bool aboveHigh(const Value &key) const;
 };
@@ -94,9 +97,8 @@ public:
     uint32_t indexEntryCount(const IndexDef &index) const;
 
     // ---- index entries (indexes.cpp)
-    // The objects whose key in the index (the value of its first criterion's attribute) may lie
-    // in the range: every one that does, and possibly others (those whose key is not a number;
-    // the caller tests each); in no order.
+    // The objects whose key in the index (the value of its first criterion's attribute) lies in
+    // the range, in no order.
     Outcome indexCandidates(const IndexDef &index, const KeyRange &r, std::vector<ObjectId> &out) const;
     // An upper bound of indexCandidates' count, found in O(log n).
     Outcome indexCandidateBound(const IndexDef &index, const KeyRange &r, size_t &out) const;

@@ -29,10 +29,9 @@ struct Span {
     size_t first = 0, last = 0;
 };
 
-// Where the keys of a range lie in an ascending sequence of n keys: the not-a-number keys come
-// first (they are candidates of every range: they compare equal to every number), then the range.
+// Where the keys of a range lie in an ascending sequence of n keys.
 template <class KeyAt>
-Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &range) {
+Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
     Outcome failed = success();
     auto partition = [&](size_t lo, auto before) {
         size_t hi = n;
@@ -45,11 +44,9 @@ Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &ra
         }
         return lo;
     };
-    const size_t numbers = partition(0, [](const Value &k) { return isNotANumber(k); });
-    const size_t first = r.low ? partition(numbers, [&](const Value &k) { return r.belowLow(k); }) : numbers;
+    const size_t first = partition(0, [&](const Value &k) { return r.belowLow(k); });
     const size_t last = r.high ? partition(first, [&](const Value &k) { return !r.aboveHigh(k); }) : n;
     BV_TRY(failed);
-    nan = Span{0, numbers};
     range = Span{first, std::max(first, last)};
     return success();
 }
@@ -127,6 +124,7 @@ void Database::fillIndex(const IndexDef &index) {
 }
 
 bool KeyRange::belowLow(const Value &key) const {
+    if (isNotANumber(key)) return true;
     if (!low) return false;
     const int c = Value::compare(key, *low);
     return c < 0 || (c == 0 && !lowInclusive);
@@ -157,25 +155,17 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     out.clear();
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
-        Span nan, range;
-        const TableKeys keys{schema, *table, index.id};
-        BV_TRY(rangeSpans(table->indexSize(index.id), r, keys, nan, range));
-        for (const Span &span : {nan, range}) {
-            for (size_t p = span.first; p < span.last; ++p) {
-                ObjectId id = 0;
-                bool stands = true;
-                BV_TRY(tableEntry(index.id, p, id, stands));
-                if (stands) out.push_back(id);
-            }
+        Span range;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        for (size_t p = range.first; p < range.last; ++p) {
+            ObjectId id = 0;
+            bool stands = true;
+            BV_TRY(tableEntry(index.id, p, id, stands));
+            if (stands) out.push_back(id);
         }
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) {
-        entries->visit([&](const IndexEntry &e) {
-            if (!isNotANumber(e.key)) return false;
-            out.push_back(e.id);
-            return true;
-        });
-        entries->visitFrom([&](const IndexEntry &e) { return isNotANumber(e.key) || r.belowLow(e.key); },
+        entries->visitFrom([&](const IndexEntry &e) { return r.belowLow(e.key); },
                            [&](const IndexEntry &e) {
                                if (r.aboveHigh(e.key)) return false;
                                out.push_back(e.id);
@@ -189,9 +179,9 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     out = 0;
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
-        Span nan, range;
-        BV_TRY(rangeSpans(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, nan, range));
-        out = (nan.last - nan.first) + (range.last - range.first);
+        Span range;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
     return success();

@@ -34,8 +34,7 @@
 
 namespace bv {
 
-// The order of index keys: Value::compare, with not-a-number reals first (they compare equal to
-// every number, so they are kept apart to keep the order strict).
+// The order of index keys: Value::compare's, so not-a-number reals come first.
 int keyOrder(const Value &a, const Value &b);
 bool isNotANumber(const Value &v);
 

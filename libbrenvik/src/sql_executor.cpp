@@ -185,10 +185,22 @@ struct Condition {
     Expr::Kind kind = Expr::Kind::Compare;
     Expr::Op op = Expr::Op::Eq;
     bool negated = false;
+    bool arithmetic = false;  // holds arithmetic, the one part of a condition that can fail
     std::unique_ptr<Operand> left, right;
     std::string pattern;
-    std::unique_ptr<Condition> a, b;
+    std::unique_ptr<Condition> a, b;               // Or: both; Not: a
+    std::vector<std::unique_ptr<Condition>> terms;  // And: the whole chain, in the order tested
 };
+
+// Whether a condition holds arithmetic, from its operands and the flags of its parts.
+bool holdsArithmetic(const Condition &c) {
+    auto computed = [](const std::unique_ptr<Operand> &o) {
+        return o && (o->kind == Operand::Kind::Arith || o->kind == Operand::Kind::Negate);
+    };
+    auto holds = [](const std::unique_ptr<Condition> &t) { return t && t->arithmetic; };
+    return computed(c.left) || computed(c.right) || holds(c.a) || holds(c.b) ||
+           std::any_of(c.terms.begin(), c.terms.end(), holds);
+}
 
 // What a condition sees of one object, and where an evaluation error goes (division by zero,
 // overflow), which ends the statement.
@@ -291,7 +303,9 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
 bool evaluate(const Condition &c, Row &row) {
     switch (c.kind) {
     case Expr::Kind::And:
-        return evaluate(*c.a, row) && evaluate(*c.b, row);
+        for (const auto &term : c.terms)
+            if (!evaluate(*term, row)) return false;
+        return true;
     case Expr::Kind::Or:
         return evaluate(*c.a, row) || evaluate(*c.b, row);
     case Expr::Kind::Not:
@@ -311,6 +325,8 @@ bool evaluate(const Condition &c, Row &row) {
         const Value &l = operandValue(*c.left, row, ls);
         const Value &r = operandValue(*c.right, row, rs);
         if (l.isNull() || r.isNull()) return false;  // a comparison with NULL holds for nothing
+        // A NaN is no number to be ordered: as in IEEE 754 it meets no comparison but <>.
+        if (isNotANumber(l) || isNotANumber(r)) return c.op == Expr::Op::Ne;
         bool comparable = true;
         int cmp = Value::compare(l, r, &comparable);
         if (!comparable) return false;
@@ -341,8 +357,16 @@ public:
         c.kind = e.kind;
         c.op = e.op;
         c.negated = e.negated;
+        if (!compileParts(e, c)) return false;
+        c.arithmetic = holdsArithmetic(c);
+        return true;
+    }
+
+private:
+    bool compileParts(const Expr &e, Condition &c) {
         switch (e.kind) {
         case Expr::Kind::And:
+            return chain(e, c);
         case Expr::Kind::Or:
             return compile(*e.left, c.a) && compile(*e.right, c.b);
         case Expr::Kind::Not:
@@ -363,7 +387,33 @@ public:
         }
     }
 
-private:
+    // The terms of the AND chain at e, however parenthesized, into c.terms: those without
+    // arithmetic first, then the others, each in written order. A term without arithmetic cannot
+    // fail, so an object reaches a term that can only when every such term holds for it; an
+    // index, which leaves out only objects that a comparison of its attribute with a constant
+    // rejects, thus changes neither the objects found nor the error met.
+    bool chain(const Expr &e, Condition &c) {
+        std::vector<const Expr *> written;
+        gatherTerms(e, written);
+        std::vector<std::unique_ptr<Condition>> withArithmetic;
+        for (const Expr *t : written) {
+            std::unique_ptr<Condition> term;
+            if (!compile(*t, term)) return false;
+            (term->arithmetic ? withArithmetic : c.terms).push_back(std::move(term));
+        }
+        for (auto &term : withArithmetic) c.terms.push_back(std::move(term));
+        return true;
+    }
+
+    static void gatherTerms(const Expr &e, std::vector<const Expr *> &out) {
+        if (e.kind != Expr::Kind::And) {
+            out.push_back(&e);
+            return;
+        }
+        gatherTerms(*e.left, out);
+        gatherTerms(*e.right, out);
+    }
+
     const Database &db_;
     const ClassDef &cls_;
     SqlError &error_;
@@ -456,8 +506,7 @@ bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlEr
 // top) that compare an attribute with a constant, by index.
 void indexedRanges(const Database &db, const ClassDef &cls, const Condition &c, std::map<ObjectId, KeyRange> &out) {
     if (c.kind == Expr::Kind::And) {
-        indexedRanges(db, cls, *c.a, out);
-        indexedRanges(db, cls, *c.b, out);
+        for (const auto &term : c.terms) indexedRanges(db, cls, *term, out);
         return;
     }
     if (c.kind != Expr::Kind::Compare || c.op == Expr::Op::Ne) return;
@@ -943,25 +992,58 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
     return true;
 }
 
+// The bytes of the character of UTF-8 that starts at s[at]: 2 to 4 for a well-formed sequence,
+// 1 for an ASCII character and for a byte that starts none. The lead byte gives the length and
+// the range of the second byte, which leaves out overlong forms, surrogates and what lies above
+// U+10FFFF.
+size_t characterLength(std::string_view s, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char lead = byte(0);
+    size_t n = 1;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        n = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        n = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        n = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (n == 1 || n > s.size() - at || byte(1) < low || byte(1) > high) return 1;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xbf) return 1;
+    return n;
+}
+
 }  // namespace
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    // Greedy match with one backtrack point: the last '%' seen. The pattern's '%' is tested
-    // first, so that it stays a wildcard where the text holds a '%' too.
+    // Greedy match over characters with one backtrack point: the last '%' seen. The pattern's
+    // '%' is tested first, so that it stays a wildcard where the text holds a '%' too. Both
+    // positions stay at the starts of characters, so equal bytes there are equal characters.
     size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
+        const size_t tn = characterLength(text, t);
         if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
+            continue;
         }
+        if (p < pattern.size()) {
+            const size_t pn = characterLength(pattern, p);
+            if (pattern[p] == '_' || text.substr(t, tn) == pattern.substr(p, pn)) {
+                t += tn;
+                p += pn;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return false;
+        p = starP + 1;
+        starT += characterLength(text, starT);
+        t = starT;
     }
     while (p < pattern.size() && pattern[p] == '%') ++p;
     return p == pattern.size();

@@ -347,3 +347,37 @@ TEST_F(SqlStatements, ExecFillsItsRecordOnEveryCall) {
     EXPECT_EQ(r.resultType, BV_SQL_FAILURE_RESULT);
     EXPECT_EQ(r.errorCode, BRENVIK2_NOCURRENTCONNECTION);
 }
+
+TEST_F(SqlStatements, UnsetAndSetTimesReadAsEitherTimeType) {
+    run("CREATE CLASS Times (n INTEGER, day DATE, at TIMESTAMP)");
+    run("INSERT INTO Times (n) VALUES (1)");
+    run("INSERT INTO Times VALUES (2, '29-Feb-2000 00:00:00.000000', '29-Feb-2000 13:14:15.000016')");
+    query("SELECT day, at FROM Times ORDER BY n");
+    const BvTimestamp unset{};
+    const BvTimestamp day{2000, 2, 29, 0, 0, 0, 0};
+    const BvTimestamp at{2000, 2, 29, 13, 14, 15, 16};
+    struct Case {
+        uint32_t column;
+        int32_t wanted;
+        BvTimestamp row1, row2;  // what each row reads
+    } cases[] = {
+        {1, BV_DATE, unset, day},      {1, BV_TIMESTAMP, unset, day}, {1, 0, unset, day},
+        {2, BV_TIMESTAMP, unset, at},  {2, BV_DATE, unset, day},      {2, 0, unset, at},
+    };
+    for (int row = 1; row <= 2; ++row) {
+        ASSERT_EQ(BvSQLNextRow(statement_), BRENVIK2_SUCCESS);
+        for (const Case &c : cases) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(c.column) + " as " +
+                         std::to_string(c.wanted));
+            BvTimestamp read;
+            std::memset(&read, 0x5a, sizeof read);
+            int32_t type = c.wanted;
+            ASSERT_EQ(BvSQLGetRowValue(statement_, c.column, &type, &read, nullptr), BRENVIK_SUCCESS) << BvError();
+            EXPECT_EQ(type, c.wanted ? c.wanted : (c.column == 1 ? BV_DATE : BV_TIMESTAMP));
+            const BvTimestamp &expected = row == 1 ? c.row1 : c.row2;
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                << read.year << "-" << read.month << "-" << read.day << " " << read.hour << ":" << read.minute
+                << ":" << read.second << "." << read.microseconds;
+        }
+    }
+}
