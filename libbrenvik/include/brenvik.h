@@ -432,7 +432,8 @@ BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const ch
                                   const char *user, const char *password);
 
 /* BvDisconnectDatabase: disconnects a connection; an open transaction is aborted, version access
- * ended, its streams closed and its selections and statements freed. The handle stays allocated.
+ * ended, its streams closed and its selections and SQL statements freed (their handles name
+ * nothing from then on, also after a new connect). The handle stays allocated.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected). */
 BV_API BvStatus BvDisconnectDatabase(int32_t connection);
@@ -1053,8 +1054,10 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * "<message> at line <line>, position <position>".
  *
  * A statement handle names a statement allocated on the connection that was current at the
- * time; it runs against that connection and is freed with it. Handles start at 1 and are never
- * reused in a process.
+ * time; it runs against that connection and is freed when that connection is disconnected or
+ * freed: the old handle then names nothing (BRENVIK_INVALID_REQUEST: no row is read and no text
+ * runs), also once the connection is connected again, to any database. Handles start at 1 and
+ * are never reused in a process.
  *
  * Columns of a result are numbered from 1. Column types are the attributes' type codes; the OID
  * column has type BV_OID.

@@ -37,7 +37,7 @@ void releaseResources(Connection &c, bool freeing) {
     dropAccess(c);
     closeStreamsOf(c);
     freeSelectionsOf(c);
-    for (ConnectionReleaseHook hook : table().hooks) hook(c.handle, freeing);
+    for (ConnectionReleaseHook hook : table().hooks) hook(c.handle);
     if (freeing) {
         c.listStorage.clear();
         c.listStorage.shrink_to_fit();

@@ -6,7 +6,7 @@
 // (host "localhost", "127.0.0.1" or this machine's name: BRENVIK_NOSUCHHOST otherwise), then
 // disconnected (and may connect again), then freed. Disconnect and free end an open transaction by
 // abort (and version access), close the connection's streams and free its selections and (through
-// the release hooks) its statements. At most one connection is current; BvCurrentConnection gives
+// the release hooks) its statements and list positions. At most one connection is current; BvCurrentConnection gives
 // 0 when none is. User names and passwords are accepted and dropped: the engine has no accounts.
 //
 // Options (by number):
@@ -105,7 +105,7 @@ bool isServedHost(const std::string &host);
 // Called with a connection's handle when it disconnects or is freed, so that other parts (SQL
 // statements, list positions) release what belongs to it. Hooks are kept for the life of the
 // process.
-using ConnectionReleaseHook = void (*)(int32_t handle, bool freeing);
+using ConnectionReleaseHook = void (*)(int32_t handle);
 void addConnectionReleaseHook(ConnectionReleaseHook hook);
 
 // Frees every connection (tests); handles keep counting.

@@ -20,10 +20,6 @@ StatementTable &table() {
     return t;
 }
 
-void releaseHook(int32_t connection, bool freeing) {
-    if (freeing) freeStatementsOf(connection);
-}
-
 const ResultColumn *columnOf(const SqlStatement &s, uint32_t column, Outcome &why) {
     if (!s.executed) {
         why = failure(Status::INVALSTATUS, "the statement has not been executed");
@@ -90,7 +86,7 @@ std::string errorText(const SqlError &error) {
 Outcome allocStatement(int32_t &handle) {
     static bool hooked = false;
     if (!hooked) {
-        addConnectionReleaseHook(releaseHook);
+        addConnectionReleaseHook(freeStatementsOf);
         hooked = true;
     }
     Connection *c = nullptr;

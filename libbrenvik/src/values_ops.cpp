@@ -33,7 +33,7 @@ std::map<int32_t, Positions> &positions() {
     return table;
 }
 
-void dropPositions(int32_t handle, bool) { positions().erase(handle); }
+void dropPositions(int32_t handle) { positions().erase(handle); }
 
 Positions &positionsOf(const Connection &c) {
     static bool hooked = false;
