@@ -18,8 +18,9 @@
  *     not wanted. An operation that fails leaves an out-parameter unchanged unless its block says
  *     otherwise, and makes no change to the database.
  *  5. Connections, streams, statements and selections are small positive integers from tables,
- *     never addresses, and never reused in a process. Any value passed in is checked; one that
- *     names nothing gives a failure status. Object identifiers are never 0 and stay below 2^31.
+ *     never addresses, and never reused while the library is loaded (see 10). Any value passed in
+ *     is checked; one that names nothing gives a failure status. Object identifiers are never 0
+ *     and stay below 2^31.
  *  6. Memory handed out by the library (the BvError text, list storage, version names) belongs to
  *     the library until the point its block names. Names from the BvM operations belong to the
  *     caller, who releases them with BvMFree.
@@ -30,6 +31,14 @@
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
  *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ * 10. The library's state ends with the process, however it ends (a return from main, exit, a host
+ *     that quits, also after an error), and when the library is unloaded (a host that unloads its
+ *     last module: Octave on clear all, clear functions or clear -f). Whatever is still open then
+ *     is freed as by BvFreeConnection: open transactions end without writing (their changes are
+ *     gone), version access ends, the write locks are released and the files closed, silently.
+ *     Exit handlers registered after the library was loaded (by a program linked with it: any
+ *     that main registers) run before this and may still call the library. A load after an unload starts afresh: handles count from 1 again, so a handle
+ *     kept from before names nothing, or what the new load gave that number.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H

@@ -103,12 +103,12 @@ Outcome currentWriteView(Connection *&c, Database *&db);
 bool isServedHost(const std::string &host);
 
 // Called with a connection's handle when it disconnects or is freed, so that other parts (SQL
-// statements, list positions) release what belongs to it. Hooks are kept for the life of the
-// process.
+// statements, list positions) release what belongs to it. Hooks are kept with the connection table
+// (process_state.h); adding one that is there already does nothing.
 using ConnectionReleaseHook = void (*)(int32_t handle);
 void addConnectionReleaseHook(ConnectionReleaseHook hook);
 
-// Frees every connection (tests); handles keep counting.
+// Frees every connection (the teardown of process_state.h, and tests); handles keep counting.
 void freeAllConnections();
 
 }  // namespace bv

@@ -13,17 +13,13 @@
 #include <utility>
 
 #include "files.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
 
-using FileKey = std::pair<dev_t, ino_t>;
-
 // Each lock file held, with the process that took it (a child made by fork inherits the table).
-std::map<FileKey, pid_t> &heldLocks() {
-    static std::map<FileKey, pid_t> held;
-    return held;
-}
+std::map<FileKey, pid_t> &heldLocks() { return processState().heldLocks; }
 
 bool heldHere(const FileKey &key) {
     auto it = heldLocks().find(key);

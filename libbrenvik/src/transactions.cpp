@@ -7,6 +7,7 @@
 #include <map>
 
 #include "connections.h"
+#include "process_state.h"
 #include "selections.h"
 
 namespace bv {
@@ -18,17 +19,11 @@ Outcome checkConnected(const Connection &c) {
 }
 
 // Marks the changes of each transaction apart (object_store.h).
-uint64_t nextStamp() {
-    static uint64_t stamp = 0;
-    return ++stamp;
-}
+uint64_t nextStamp() { return ++processState().lastStamp; }
 
 // The highest identifier this process has handed out per database file: an aborted transaction
 // writes nothing, yet the identifiers it handed out must not name other objects later.
-std::map<std::string, ObjectId> &handedOutIds() {
-    static std::map<std::string, ObjectId> ids;
-    return ids;
-}
+std::map<std::string, ObjectId> &handedOutIds() { return processState().handedOutIds; }
 
 void noteHandedOut(const Connection &c) {
     if (!c.access.working) return;

@@ -10,7 +10,8 @@
 //   copy (made in O(1), object_store.h) that commit writes to the file atomically
 //   (database_file.h) and abort drops, restoring the state at its start exactly. In BV_DATA_READONLY (1) it takes no lock, reads the committed
 //   state and refuses writes (BRENVIK_OPDENIED). Identifiers that an aborted transaction handed
-//   out are not handed out again by later transactions of the same process.
+//   out are not handed out again by later transactions of the same process while the library stays
+//   loaded (process_state.h).
 // - Version: reads the latest committed state (no name) or a named version and refuses writes
 //   (BRENVIK_VERSIONMODE).
 // A transaction cannot start inside a transaction (BRENVIK_NESTEDTRANS) or version access
