@@ -39,6 +39,14 @@
  *     Exit handlers registered after the library was loaded (by a program linked with it: any
  *     that main registers) run before this and may still call the library. A load after an unload starts afresh: handles count from 1 again, so a handle
  *     kept from before names nothing, or what the new load gave that number.
+ * 11. A child made by fork inherits copies of its parent's connections, but the parent's
+ *     transactions and write locks stay the parent's. In the child, BvCommitTransaction and
+ *     BvAbortTransaction of a transaction the parent started give BRENVIK_TRANSNOTALLOWED and
+ *     write nothing; its reads and changes there touch only the child's copy, which can only be
+ *     dropped: disconnecting or freeing the connection, or the child's end, lets the child's copies
+ *     go without releasing the parent's lock. A transaction the child starts itself (on a
+ *     connection without one, or a new connection) is its own, and waits for the parent's lock as
+ *     another process's does.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H
@@ -511,7 +519,9 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  *                     connection's next commit or its free.
  * A bad prefix fails before anything is written; the transaction stays open.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
- * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
+ * prefix); BRENVIK_TRANSNOTALLOWED (a transaction that another process started, which writes
+ * nothing: see convention 11); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes
+ * nothing);
  * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
  * file's name where the commit is a checkpoint: the transaction stays open, the file holds its
  * previous state; a checkpoint that fails after a commit recorded leaves the commit standing). */
@@ -519,7 +529,8 @@ BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
  * database is exactly as at the transaction's start.
- * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS. */
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS;
+ * BRENVIK_TRANSNOTALLOWED (a transaction that another process started: see convention 11). */
 BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.

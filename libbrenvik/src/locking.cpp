@@ -43,6 +43,7 @@ Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
+            owner_ = getpid();
             device_ = st.st_dev;
             inode_ = st.st_ino;
             heldLocks()[key] = getpid();
@@ -64,9 +65,11 @@ Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds
 
 void WriteLock::release() {
     if (fd_ >= 0) {
-        const FileKey key(device_, inode_);
-        if (heldHere(key)) heldLocks().erase(key);
-        ::flock(fd_, LOCK_UN);
+        if (owner_ == getpid()) {
+            const FileKey key(device_, inode_);
+            if (heldHere(key)) heldLocks().erase(key);
+            ::flock(fd_, LOCK_UN);
+        }
         ::close(fd_);
         fd_ = -1;
     }

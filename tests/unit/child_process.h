@@ -58,6 +58,11 @@ inline ChildEnd runInChild(const std::function<int(int pipe)> &body, ChildLeaves
     return end;
 }
 
+// What a child's body returns after writing its answer to the pipe: 0 once all of it is written.
+inline int answer(int pipe, const std::string &text) {
+    return write(pipe, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+}
+
 // Runs a program with the arguments (argv[0] first), its output and error output going to the
 // pipe, under an alarm of `seconds`.
 inline ChildEnd runProgram(char *const argv[], unsigned seconds = 20) {

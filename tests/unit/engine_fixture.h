@@ -101,9 +101,7 @@ protected:
             [&](int out) {
                 bv::Outcome o = step();
                 const int32_t status = static_cast<int32_t>(o.status());
-                std::string answer(reinterpret_cast<const char *>(&status), sizeof status);
-                answer += o.message();
-                return ::write(out, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1;
+                return answer(out, std::string(reinterpret_cast<const char *>(&status), sizeof status) + o.message());
             },
             ChildLeaves::Immediately, seconds);
         if (!end.exitedWith(0) || end.written.size() < sizeof(int32_t))

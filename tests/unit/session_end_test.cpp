@@ -1,6 +1,8 @@
 // How a session ends, through the C interface of libbrenvik.so.5: a program that ends with
-// everything open.
+// everything open, and a child made by fork that ends, or tries to end its parent's transaction.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -48,6 +50,11 @@ protected:
         EXPECT_EQ(BvAbortTransaction(), BRENVIK_SUCCESS);
         return parts;
     }
+
+    uint64_t databaseFileSize() const {
+        struct stat st;
+        return stat((folder_ + "/api.bvdb").c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
 };
 
 const std::vector<std::string> kCommitted = {"kept:0"};
@@ -61,6 +68,75 @@ TEST_F(SessionEndTest, AProgramThatEndsWithEverythingOpenEndsCleanlyAndLeavesNoT
         EXPECT_TRUE(end.exitedWith(0)) << (end.exited ? "exit status " : "signal ") << end.status;
         EXPECT_EQ(end.written, "");
         EXPECT_EQ(committedParts(), kCommitted) << "the lock is free at once and the changes are gone";
+    }
+}
+
+// A child made by fork shares its parent's lock file (flock belongs to the open file): it must
+// neither release the lock nor end the transaction, however it ends.
+TEST_F(SessionEndTest, AForkedChildNeitherEndsNorReleasesItsParentsTransaction) {
+    enum class ChildEnds { WithTheConnectionOpen, ByFreeingIt, ByDisconnectingIt };
+    const struct {
+        const char *what;
+        ChildEnds ends;
+    } cases[] = {
+        {"the child ends with the connection open", ChildEnds::WithTheConnectionOpen},
+        {"the child frees the connection", ChildEnds::ByFreeingIt},
+        {"the child disconnects", ChildEnds::ByDisconnectingIt},
+    };
+    std::vector<std::string> committed = kCommitted;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(BvStartTransaction(0), BRENVIK_SUCCESS) << BvError();
+        uint32_t made = 0;
+        ASSERT_EQ(BvCreateObject(&made, "Part"), BRENVIK_SUCCESS);
+        ASSERT_EQ(BvSetValue(made, "name", BV_STRING, k.what, 0), BRENVIK_SUCCESS);
+        const uint64_t size = databaseFileSize();
+
+        const ChildEnd child = runInChild(
+            [&](int out) {
+                std::string lines;
+                const auto note = [&](BvStatus status) { lines += std::to_string(status) + " " + BvError() + "\n"; };
+                note(BvCommitTransaction(nullptr, nullptr));
+                note(BvAbortTransaction());
+                if (k.ends == ChildEnds::ByFreeingIt) lines += std::to_string(BvFreeConnection(connection_)) + "\n";
+                if (k.ends == ChildEnds::ByDisconnectingIt)
+                    lines += std::to_string(BvDisconnectDatabase(connection_)) + "\n";
+                return answer(out, lines);
+            },
+            ChildLeaves::ThroughExit);
+        ASSERT_TRUE(child.exitedWith(0)) << (child.exited ? "exit status " : "signal ") << child.status;
+        const std::string refused = std::to_string(BRENVIK_TRANSNOTALLOWED) + " ";
+        const std::string why = "started by another process";
+        std::vector<std::string> lines;
+        for (size_t at = 0, next; (next = child.written.find('\n', at)) != std::string::npos; at = next + 1)
+            lines.push_back(child.written.substr(at, next - at));
+        ASSERT_GE(lines.size(), 2u) << child.written;
+        EXPECT_EQ(lines[0].rfind(refused, 0), 0u) << "commit: " << lines[0];
+        EXPECT_NE(lines[0].find(why), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1].rfind(refused, 0), 0u) << "abort: " << lines[1];
+        if (k.ends != ChildEnds::WithTheConnectionOpen) {
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[2], std::to_string(BRENVIK_SUCCESS)) << "the child may let its copy go";
+        }
+        EXPECT_EQ(databaseFileSize(), size) << "the child wrote nothing";
+
+        // Another process still waits for the parent's lock.
+        const ChildEnd other = runInChild(
+            [&](int out) {
+                int32_t h = 0;
+                BvAllocateConnection(&h);
+                BvConnectDatabase(h, "localhost", "api", nullptr, nullptr);
+                BvSetConnectionOption(h, BV_LOCK_WAIT_TIME, 0);
+                BvSetCurrentConnection(h);
+                return answer(out, std::to_string(BvStartTransaction(0)));
+            },
+            ChildLeaves::Immediately);
+        EXPECT_TRUE(other.exitedWith(0));
+        EXPECT_EQ(other.written, std::to_string(BRENVIK_WRITEWAITTIME)) << "the parent's lock is free to take";
+
+        ASSERT_EQ(BvCommitTransaction(nullptr, nullptr), BRENVIK_SUCCESS) << "the parent commits: " << BvError();
+        committed.push_back(std::string(k.what) + ":0");
+        EXPECT_EQ(committedParts(), committed);
     }
 }
 
