@@ -19,9 +19,8 @@
 // In a child made by fork the teardown ends the child's copies: a transaction or write lock its
 // parent started is let go without unlocking or writing (locking.h, transactions.h).
 //
-// Constant tables made at first use (the type rows of values.cpp, the zero values of objects.cpp,
-// the empty stand-ins of Value) are statics of their own files: the teardown reads none of them
-// and they own nothing but memory, so when they go does not matter.
+// Only constants stay outside: the type rows of values.cpp, which have no destructor, and the empty
+// stand-ins of Value and of the SQL executor, whose destructors free nothing.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +88,7 @@ struct ProcessState {
     std::map<FileKey, std::weak_ptr<const TableFile>> openTables;  // table_file.cpp
     uint64_t lastStamp = 0;                                        // transactions.cpp
     std::map<std::string, ObjectId> handedOutIds;                  // transactions.cpp
+    std::map<int32_t, Value> zeroValues;                           // objects.cpp, by type
     ConnectionTable connections;                                   // connections.cpp
     StreamTable streams;                                           // streams.cpp
     SelectionTable selections;                                     // selections.cpp

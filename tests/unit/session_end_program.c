@@ -5,7 +5,7 @@
  *   return        returns from main
  *   exit          calls exit(0) from within a function
  *   exit-handler  calls exit(0) after registering, before its first library call, an exit handler
- *                 that aborts the transaction and frees the connections
+ *                 that reads a value again, aborts the transaction and frees the connections
  * Usage: session_end_program DATABASE ENDING. The database holds the class Part (name STRING,
  * sizes INTEGER_LIST) with at least one object. Prints only when a step fails (exit status 2). */
 #include <stdio.h>
@@ -15,11 +15,18 @@
 #include "brenvik.h"
 
 static int32_t writer = 0, reader = 0;
+static uint32_t made = 0;
 
 static void must(BvStatus status, const char *step) {
     if (status & 1) return;
     fprintf(stderr, "%s: %s\n", step, BvError());
     exit(2);
+}
+
+/* The list of the new object, which holds none of its own: the zero value of its type. */
+static void readUnsetList(void) {
+    uint32_t size = 0;
+    must(BvGetValue(made, "sizes", NULL, NULL, NULL, &size, NULL), "read a list that was never set");
 }
 
 static void openEverything(const char *database) {
@@ -28,9 +35,10 @@ static void openEverything(const char *database) {
     must(BvSetCurrentConnection(writer), "make current");
     must(BvStartTransaction(1), "start the transaction");
 
-    uint32_t made = 0, first = 0;
+    uint32_t first = 0;
     must(BvCreateObject(&made, "Part"), "create an object");
     must(BvSetValue(made, "name", BV_STRING, "uncommitted", 0), "set a value");
+    readUnsetList();
     int32_t stream = 0;
     must(BvOpenInstancesStream(&stream, "Part", 0), "open a stream");
     must(BvNextObject(stream, &first), "step the stream");
@@ -61,6 +69,7 @@ static void openEverything(const char *database) {
 }
 
 static void endEverything(void) {
+    readUnsetList();
     must(BvAbortTransaction(), "abort in an exit handler");
     must(BvFreeConnection(writer), "free in an exit handler");
     must(BvFreeConnection(reader), "free another in an exit handler");
