@@ -37,8 +37,9 @@
  *     is freed as by BvFreeConnection: open transactions end without writing (their changes are
  *     gone), version access ends, the write locks are released and the files closed, silently.
  *     Exit handlers registered after the library was loaded (by a program linked with it: any
- *     that main registers) run before this and may still call the library. A load after an unload starts afresh: handles count from 1 again, so a handle
- *     kept from before names nothing, or what the new load gave that number.
+ *     that main registers) run before this and may still call the library. A load after an
+ *     unload starts afresh: handles count from 1 again, so a handle kept from before names
+ *     nothing, or what the new load gave that number.
  * 11. A child made by fork inherits copies of its parent's connections, but the parent's
  *     transactions and write locks stay the parent's. In the child, BvCommitTransaction and
  *     BvAbortTransaction of a transaction the parent started give BRENVIK_TRANSNOTALLOWED and
@@ -829,7 +830,7 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * Streams iterate over objects or properties; selections are named, ordered sets of objects of
  * one class. Both live in the current connection: a stream or selection belongs to the
  * connection that was current when it was made, and is closed or freed when that connection
- * disconnects or is freed. Handles count from 1 and are never reused in a process; a handle that
+ * disconnects or is freed. Handles count from 1 and are never reused (convention 5); a handle that
  * names no open stream (no live selection) of the current connection gives BRENVIK_INVALSTREAM
  * (BRENVIK_INVALSELECTION). Every operation below also returns BRENVIK_NOCURRENTCONNECTION when
  * no connection is current, BRENVIK_NULLPOINTER for a null out-parameter or a null name that its
@@ -1077,7 +1078,7 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * time; it runs against that connection and is freed when that connection is disconnected or
  * freed: the old handle then names nothing (BRENVIK_INVALID_REQUEST: no row is read and no text
  * runs), also once the connection is connected again, to any database. Handles start at 1 and
- * are never reused in a process.
+ * are never reused while the library is loaded (convention 5).
  *
  * Columns of a result are numbered from 1. Column types are the attributes' type codes; the OID
  * column has type BV_OID.
