@@ -36,7 +36,7 @@ bv_expect_equal (committed_parts (), untouched, 'the database before any session
 
 % A session that ends with everything open: {ending, exit status, the start of what it prints}. An
 % error ends octave-cli with status 1 after its one line.
-open = 'e = bv_open_everything (''parts''); ';
+opening = 'e = bv_open_everything (''parts''); ';
 endings = {
   'exit',                                  0, ''
   'quit',                                  0, ''
@@ -50,7 +50,7 @@ endings = {
 for k = 1:rows (endings)
   [ending, expected, printed] = endings{k, :};
   label = sprintf ('ending by "%s"', ending);
-  [status, out] = session ([open ending]);
+  [status, out] = session ([opening ending]);
   bv_expect_equal (status, expected, [label ': exit status']);
   if isempty (printed)
     bv_expect_equal (out, '', [label ': nothing printed']);
@@ -61,7 +61,8 @@ for k = 1:rows (endings)
   bv_expect_equal (committed_parts (), untouched, [label ': the lock is free at once and the changes are gone']);
 end
 
-% clear in mid-session: {clear, what the session then runs, what that prints}. Octave unloads the
+% clear in mid-session: {clear, what the session then runs, what that prints, what is committed
+% afterwards}. Octave unloads the
 % modules for clear all, clear functions and clear -f, and with them the library, whose teardown
 % ends everything as a process end does: a new connection gets the write lock at once and the
 % changes are gone; handles kept in variables name nothing. Octave's clear mex clears only a
@@ -74,14 +75,14 @@ stale = ['evalc (''connection = BvSetCurrentConnection (e.writer); statement = B
 kept = ['[~, r] = BvSQLExec (''SELECT * FROM Part''); ' ...
         'printf (''%d %s\n'', r.numberObjects, BvCommitTransaction ());'];
 clears = {
-  'clear all',       fresh,           "BRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n"
-  'clear functions', [stale fresh],   "BRENVIK_INVALCONNECTION BRENVIK_INVALID_REQUEST\nBRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n"
-  'clear -f',        fresh,           "BRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n"
-  'clear mex',       [stale kept],    "BRENVIK_SUCCESS BRENVIK_SUCCESS\n2 BRENVIK_SUCCESS\n"
+  'clear all',       fresh,         "BRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n", untouched
+  'clear functions', [stale fresh], "BRENVIK_INVALCONNECTION BRENVIK_INVALID_REQUEST\nBRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n", untouched
+  'clear -f',        fresh,         "BRENVIK_SUCCESS 1 BRENVIK_SUCCESS\n", untouched
+  'clear mex',       [stale kept],  "BRENVIK_SUCCESS BRENVIK_SUCCESS\n2 BRENVIK_SUCCESS\n", 'BRENVIK_SUCCESS, 2 parts, 3 sizes'
 };
 for k = 1:rows (clears)
-  [clearing, next, printed] = clears{k, :};
-  [status, out] = session ([open clearing '; ' next]);
+  [clearing, next, printed, committed] = clears{k, :};
+  [status, out] = session ([opening clearing '; ' next]);
   bv_expect_equal ({status, out}, {0, printed}, sprintf ('%s, then the next commands', clearing));
+  bv_expect_equal (committed_parts (), committed, sprintf ('%s: what is committed afterwards', clearing));
 end
-bv_expect_equal (committed_parts (), 'BRENVIK_SUCCESS, 2 parts, 3 sizes', 'what the kept session committed');
