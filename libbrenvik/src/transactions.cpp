@@ -22,9 +22,9 @@ Outcome checkConnected(const Connection &c) {
 // Commit and abort are the starting process's: a copy made by fork writes nothing for it.
 Outcome checkStartedHere(const Connection &c) {
     if (c.access.process == getpid()) return success();
-    return failure(Status::TRANSNOTALLOWED, "the transaction was started by another process (" +
-                                                std::to_string(c.access.process) +
-                                                ", of which this one is a copy made by fork): only it can commit or abort it");
+    return failure(Status::TRANSNOTALLOWED,
+                   "the transaction was started by another process (" + std::to_string(c.access.process) +
+                       ", of which this one is a copy made by fork): only it can commit or abort it");
 }
 
 // Marks the changes of each transaction apart (object_store.h).
