@@ -18,8 +18,9 @@
  *     not wanted. An operation that fails leaves an out-parameter unchanged unless its block says
  *     otherwise, and makes no change to the database.
  *  5. Connections, streams, statements and selections are small positive integers from tables,
- *     never addresses, and never reused in a process. Any value passed in is checked; one that
- *     names nothing gives a failure status. Object identifiers are never 0 and stay below 2^31.
+ *     never addresses, and never reused while the library is loaded (see 10). Any value passed in
+ *     is checked; one that names nothing gives a failure status. Object identifiers are never 0
+ *     and stay below 2^31.
  *  6. Memory handed out by the library (the BvError text, list storage, version names) belongs to
  *     the library until the point its block names. Names from the BvM operations belong to the
  *     caller, who releases them with BvMFree.
@@ -30,6 +31,23 @@
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
  *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ * 10. The library's state ends with the process, however it ends (a return from main, exit, a host
+ *     that quits, also after an error), and when the library is unloaded (a host that unloads its
+ *     last module: Octave on clear all, clear functions or clear -f). Whatever is still open then
+ *     is freed as by BvFreeConnection: open transactions end without writing (their changes are
+ *     gone), version access ends, the write locks are released and the files closed, silently.
+ *     Exit handlers registered after the library was loaded (by a program linked with it: any
+ *     that main registers) run before this and may still call the library. A load after an
+ *     unload starts afresh: handles count from 1 again, so a handle kept from before names
+ *     nothing, or what the new load gave that number.
+ * 11. A child made by fork inherits copies of its parent's connections, but the parent's
+ *     transactions and write locks stay the parent's. In the child, BvCommitTransaction and
+ *     BvAbortTransaction of a transaction the parent started give BRENVIK_TRANSNOTALLOWED and
+ *     write nothing; its reads and changes there touch only the child's copy, which can only be
+ *     dropped: disconnecting or freeing the connection, or the child's end, lets the child's copies
+ *     go without releasing the parent's lock. A transaction the child starts itself (on a
+ *     connection without one, or a new connection) is its own, and waits for the parent's lock as
+ *     another process's does.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H
@@ -432,7 +450,8 @@ BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const ch
                                   const char *user, const char *password);
 
 /* BvDisconnectDatabase: disconnects a connection; an open transaction is aborted, version access
- * ended, its streams closed and its selections and statements freed. The handle stays allocated.
+ * ended, its streams closed and its selections and SQL statements freed (their handles name
+ * nothing from then on, also after a new connect). The handle stays allocated.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected). */
 BV_API BvStatus BvDisconnectDatabase(int32_t connection);
@@ -501,7 +520,9 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  *                     connection's next commit or its free.
  * A bad prefix fails before anything is written; the transaction stays open.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
- * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
+ * prefix); BRENVIK_TRANSNOTALLOWED (a transaction that another process started, which writes
+ * nothing: see convention 11); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes
+ * nothing);
  * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
  * file's name where the commit is a checkpoint: the transaction stays open, the file holds its
  * previous state; a checkpoint that fails after a commit recorded leaves the commit standing). */
@@ -509,7 +530,8 @@ BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
  * database is exactly as at the transaction's start.
- * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS. */
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS;
+ * BRENVIK_TRANSNOTALLOWED (a transaction that another process started: see convention 11). */
 BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.
@@ -808,7 +830,7 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * Streams iterate over objects or properties; selections are named, ordered sets of objects of
  * one class. Both live in the current connection: a stream or selection belongs to the
  * connection that was current when it was made, and is closed or freed when that connection
- * disconnects or is freed. Handles count from 1 and are never reused in a process; a handle that
+ * disconnects or is freed. Handles count from 1 and are never reused (convention 5); a handle that
  * names no open stream (no live selection) of the current connection gives BRENVIK_INVALSTREAM
  * (BRENVIK_INVALSELECTION). Every operation below also returns BRENVIK_NOCURRENTCONNECTION when
  * no connection is current, BRENVIK_NULLPOINTER for a null out-parameter or a null name that its
@@ -1082,8 +1104,10 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * "<message> at line <line>, position <position>".
  *
  * A statement handle names a statement allocated on the connection that was current at the
- * time; it runs against that connection and is freed with it. Handles start at 1 and are never
- * reused in a process.
+ * time; it runs against that connection and is freed when that connection is disconnected or
+ * freed: the old handle then names nothing (BRENVIK_INVALID_REQUEST: no row is read and no text
+ * runs), also once the connection is connected again, to any database. Handles start at 1 and
+ * are never reused while the library is loaded (convention 5).
  *
  * Columns of a result are numbered from 1. Column types are the attributes' type codes; the OID
  * column has type BV_OID.

@@ -13,17 +13,13 @@
 #include <utility>
 
 #include "files.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
 
-using FileKey = std::pair<dev_t, ino_t>;
-
 // Each lock file held, with the process that took it (a child made by fork inherits the table).
-std::map<FileKey, pid_t> &heldLocks() {
-    static std::map<FileKey, pid_t> held;
-    return held;
-}
+std::map<FileKey, pid_t> &heldLocks() { return processState().heldLocks; }
 
 bool heldHere(const FileKey &key) {
     auto it = heldLocks().find(key);
@@ -47,6 +43,7 @@ Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
+            owner_ = getpid();
             device_ = st.st_dev;
             inode_ = st.st_ino;
             heldLocks()[key] = getpid();
@@ -68,9 +65,11 @@ Outcome WriteLock::acquire(const std::string &lockFile, int32_t waitMilliseconds
 
 void WriteLock::release() {
     if (fd_ >= 0) {
-        const FileKey key(device_, inode_);
-        if (heldHere(key)) heldLocks().erase(key);
-        ::flock(fd_, LOCK_UN);
+        if (owner_ == getpid()) {
+            const FileKey key(device_, inode_);
+            if (heldHere(key)) heldLocks().erase(key);
+            ::flock(fd_, LOCK_UN);
+        }
         ::close(fd_);
         fd_ = -1;
     }

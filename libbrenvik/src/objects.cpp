@@ -5,6 +5,7 @@
 #include <map>
 
 #include "database.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
@@ -173,8 +174,9 @@ const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &
     const Value &v = o.values[slot];
     if (!v.isNull()) return v;
     if (!a.defaultValue.isNull()) return a.defaultValue;
-    // The type's zero value, made once per type and kept (map nodes do not move).
-    static std::map<int32_t, Value> zeros;
+    // The type's zero value, made once per type and kept with the process state (map nodes do
+    // not move).
+    std::map<int32_t, Value> &zeros = processState().zeroValues;
     auto z = zeros.find(a.type);
     if (z == zeros.end()) z = zeros.emplace(a.type, Value::zeroOf(a.type)).first;
     return z->second;

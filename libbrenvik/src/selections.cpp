@@ -3,20 +3,13 @@
 #include "selections.h"
 
 #include <algorithm>
-#include <map>
+
+#include "process_state.h"
 
 namespace bv {
 namespace {
 
-struct SelectionTable {
-    std::map<int32_t, Selection> live;
-    int32_t nextHandle = 1;
-};
-
-SelectionTable &table() {
-    static SelectionTable t;
-    return t;
-}
+SelectionTable &table() { return processState().selections; }
 
 Outcome checkSelectionName(const std::string &name) {
     if (name.empty() || name.size() > 255)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "codec.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
@@ -73,10 +74,7 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
 // ---- reading
 
 // The tables open in this process, by file.
-std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> &openTables() {
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> tables;
-    return tables;
-}
+std::map<FileKey, std::weak_ptr<const TableFile>> &openTables() { return processState().openTables; }
 
 TableFile::~TableFile() {
     if (map_) munmap(const_cast<uint8_t *>(map_), mapLength_);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <unistd.h>
 
 #include "connections.h"
+#include "process_state.h"
 #include "selections.h"
 
 namespace bv {
@@ -17,18 +19,20 @@ Outcome checkConnected(const Connection &c) {
     return success();
 }
 
-// Marks the changes of each transaction apart (object_store.h).
-uint64_t nextStamp() {
-    static uint64_t stamp = 0;
-    return ++stamp;
+// Commit and abort are the starting process's: a copy made by fork writes nothing for it.
+Outcome checkStartedHere(const Connection &c) {
+    if (c.access.process == getpid()) return success();
+    return failure(Status::TRANSNOTALLOWED,
+                   "the transaction was started by another process (" + std::to_string(c.access.process) +
+                       ", of which this one is a copy made by fork): only it can commit or abort it");
 }
+
+// Marks the changes of each transaction apart (object_store.h).
+uint64_t nextStamp() { return ++processState().lastStamp; }
 
 // The highest identifier this process has handed out per database file: an aborted transaction
 // writes nothing, yet the identifiers it handed out must not name other objects later.
-std::map<std::string, ObjectId> &handedOutIds() {
-    static std::map<std::string, ObjectId> ids;
-    return ids;
-}
+std::map<std::string, ObjectId> &handedOutIds() { return processState().handedOutIds; }
 
 void noteHandedOut(const Connection &c) {
     if (!c.access.working) return;
@@ -41,6 +45,7 @@ void resetAccess(Connection &c) {
     a.kind = AccessKind::None;
     a.writable = false;
     a.transactionNumber = 0;
+    a.process = 0;
     a.snapshot.reset();
     a.working.reset();
     a.lock.release();
@@ -73,11 +78,13 @@ Outcome startTransaction(Connection &c, int32_t number) {
     a.kind = AccessKind::Transaction;
     a.writable = writable;
     a.transactionNumber = number;
+    a.process = getpid();
     return success();
 }
 
 Outcome commitTransaction(Connection &c, const char *prefix, const char **versionName) {
     if (c.access.kind != AccessKind::Transaction) return failure(Status::NOTRANS, "no transaction is open");
+    BV_TRY(checkStartedHere(c));
     if (prefix) {
         Outcome plain = checkPlainName(prefix, 32);
         if (!plain.ok())
@@ -100,6 +107,7 @@ Outcome commitTransaction(Connection &c, const char *prefix, const char **versio
 
 Outcome abortTransaction(Connection &c) {
     if (c.access.kind != AccessKind::Transaction) return failure(Status::NOTRANS, "no transaction is open");
+    BV_TRY(checkStartedHere(c));
     dropAccess(c);
     return success();
 }

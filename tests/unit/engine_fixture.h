@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "child_process.h"
 #include "connections.h"
 #include "database.h"
 #include "database_file.h"
@@ -96,32 +97,19 @@ protected:
     // An alarm ends a step that blocks, so that it fails the test instead of hanging the suite:
     // the outcome is then BRENVIK_FATAL, "no answer".
     static bv::Outcome inChild(const std::function<bv::Outcome()> &step, unsigned seconds = 20) {
-        int channel[2];
-        if (pipe(channel) != 0) return bv::failure(bv::Status::FATAL, "no pipe");
-        pid_t child = fork();
-        if (child < 0) return bv::failure(bv::Status::FATAL, "no fork");
-        if (child == 0) {
-            close(channel[0]);
-            alarm(seconds);
-            bv::Outcome o = step();
-            const int32_t status = static_cast<int32_t>(o.status());
-            std::string answer(reinterpret_cast<const char *>(&status), sizeof status);
-            answer += o.message();
-            _exit(::write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-        }
-        close(channel[1]);
-        std::string answer;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-        close(channel[0]);
-        int ended = 0;
-        waitpid(child, &ended, 0);
-        if (!WIFEXITED(ended) || WEXITSTATUS(ended) != 0 || answer.size() < sizeof(int32_t))
+        const ChildEnd end = runInChild(
+            [&](int out) {
+                bv::Outcome o = step();
+                const int32_t status = static_cast<int32_t>(o.status());
+                return answer(out, std::string(reinterpret_cast<const char *>(&status), sizeof status) + o.message());
+            },
+            ChildLeaves::Immediately, seconds);
+        if (!end.exitedWith(0) || end.written.size() < sizeof(int32_t))
             return bv::failure(bv::Status::FATAL, "no answer: the step ended the child or did not return within " +
                                                          std::to_string(seconds) + " s");
         int32_t status = 0;
-        answer.copy(reinterpret_cast<char *>(&status), sizeof status);
-        return bv::Outcome(static_cast<bv::Status>(status), answer.substr(sizeof status));
+        end.written.copy(reinterpret_cast<char *>(&status), sizeof status);
+        return bv::Outcome(static_cast<bv::Status>(status), end.written.substr(sizeof status));
     }
 
     bv::ObjectId person_ = 0, name_ = 0, age_ = 0;
