@@ -1,8 +1,8 @@
 // Engine figures (not a test), each at several database sizes: transaction start, a commit of one
 // changed value, opening a database and reading one value, catching up with another connection's
-// commit, an indexed query of 100 rows, point reads and writes, a full scan and a bulk load; the
-// scan, the bulk load, the commit and the indexed query also through SQLite on the same data, in
-// the same run, when SQLite is built in.
+// commit, an indexed query of 100 rows, point reads and writes, a full scan, the peak memory of a
+// full read in a fresh process and a bulk load; the scan, the bulk load, the commit and the
+// indexed query also through SQLite on the same data, in the same run, when SQLite is built in.
 //
 // Run build/tests/unit/engine_benchmark; it works in data folders of its own under /tmp. The
 // sizes come from BRENVIK_BENCH_SIZES (objects, comma-separated; default 10000,100000,1000000).
@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -322,6 +324,61 @@ void ConnectAndScanReadOne(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * db.n);
 }
 
+// The peak resident memory of this process so far, in bytes (the mapped file's pages that were
+// read count too).
+double peakResidentBytes() {
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::atof(line + 6);
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// In a fresh process (this program run with --full-read FOLDER NAME CONNECTIONS): opens that many
+// connections with version access, then each reads one value of every object; prints the peak
+// resident memory in bytes.
+int fullReadChild(int argc, char **argv) {
+    if (argc != 5) return 2;
+    setenv("BRENVIK_DATA", argv[2], 1);
+    Loaded db;
+    db.name = argv[3];
+    std::vector<bv::Connection *> connections;
+    for (int k = std::atoi(argv[4]); k > 0; --k) {
+        connections.push_back(&connect(db));
+        if (!bv::startVersionAccess(*connections.back(), nullptr).ok()) return 1;
+    }
+    const bv::Database &state = reading(*connections.front());
+    db.cls = state.schema.findClass("P")->id;
+    db.x = state.schema.findClassAttribute(db.cls, "x")->id;
+    for (bv::Connection *c : connections) benchmark::DoNotOptimize(scan(*c, db));
+    std::printf("%.0f\n", peakResidentBytes());
+    bv::freeAllConnections();
+    return 0;
+}
+
+// The peak memory of a full read (every object decoded from the file, one value read) with one or
+// more connections, each in a fresh process so that the other figures' memory does not count.
+void FullReadPeakMemory(benchmark::State &state) {
+    const Loaded &db = use(state);
+    const std::string connections = std::to_string(state.range(1));
+    double peak = 0;
+    for (auto _ : state) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string command = "'" + self + "' --full-read '" + db.folder + "' " + db.name + " " + connections;
+        std::FILE *child = popen(command.c_str(), "r");
+        if (!child || std::fscanf(child, "%lf", &peak) != 1) peak = 0;
+        if (!child || pclose(child) != 0 || peak <= 0) state.SkipWithError("the full read failed");
+    }
+    struct stat st;
+    const double file = stat((db.folder + "/" + db.name + ".bvdb").c_str(), &st) == 0 ? st.st_size : 0;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["file_MB"] = file / 1e6;
+    state.counters["peak_above_file_MB"] = (peak - file) / 1e6;
+}
+
 // Makes a database of n objects with four values each in one transaction, from nothing.
 void BulkLoad(benchmark::State &state) {
     Loaded db;
@@ -480,6 +537,7 @@ std::vector<int64_t> sizes() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--full-read") == 0) return fullReadChild(argc, argv);
     const std::vector<int64_t> n = sizes();
     struct Figure {
         const char *name;
@@ -508,6 +566,12 @@ int main(int argc, char **argv) {
     };
     for (const Figure &f : figures)
         for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
+    for (int64_t size : n)
+        for (int64_t connections : {1, 4})
+            benchmark::RegisterBenchmark("FullReadPeakMemory", FullReadPeakMemory)
+                ->Args({size, connections})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
