@@ -30,6 +30,11 @@
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
  *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ *     Objects read are kept decoded for every connection of the process within 128 MiB per
+ *     open database file; past that, those that no transaction or version access holds are
+ *     dropped and decoded again when next read. So reading a whole database, however large,
+ *     takes that memory, the file's pages, and the objects that the open transactions changed
+ *     and that were committed since the file's last checkpoint.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,10 +75,17 @@ const bv::Database &reading(bv::Connection &c) {
     return *db;
 }
 
-// Creates n objects with four values each in the open transaction of c.
+// Creates n objects with four values each in the open transaction of c (with consecutive
+// identifiers, made at most 10^6 at a time).
 void load(bv::Connection &c, Loaded &db) {
     bv::Database &w = working(c);
-    w.createObjects(db.cls, db.n, db.first);
+    for (uint32_t made = 0; made < db.n;) {
+        const uint32_t count = std::min<uint32_t>(db.n - made, 1000000);
+        bv::ObjectId first = 0;
+        w.createObjects(db.cls, count, first);
+        if (made == 0) db.first = first;
+        made += count;
+    }
     bv::Value v;
     for (uint32_t i = 0; i < db.n; ++i) {
         bv::Value::integer(BV_INTEGER, i, v);
@@ -253,8 +261,9 @@ void ValueWrite(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
-// Steps an instances stream and reads one attribute of each object.
-int64_t scan(bv::Connection &c, const Loaded &db) {
+// Steps an instances stream and reads one attribute of each object; adds the objects read to
+// *count when given.
+int64_t scan(bv::Connection &c, const Loaded &db, size_t *count = nullptr) {
     int32_t s = 0;
     bv::openInstancesStream(c, reading(c), db.cls, true, s);
     bv::ObjectId id = 0;
@@ -263,6 +272,7 @@ int64_t scan(bv::Connection &c, const Loaded &db) {
         const bv::Value *v = nullptr;
         reading(c).getValue(id, db.x, v, nullptr);
         sum += v->asInteger();
+        if (count) ++*count;
     }
     bv::closeStream(c, s);
     return sum;
@@ -339,7 +349,7 @@ double peakResidentBytes() {
 
 // In a fresh process (this program run with --full-read FOLDER NAME CONNECTIONS): opens that many
 // connections with version access, then each reads one value of every object; prints the peak
-// resident memory in bytes.
+// resident memory in bytes and the number of objects read.
 int fullReadChild(int argc, char **argv) {
     if (argc != 5) return 2;
     setenv("BRENVIK_DATA", argv[2], 1);
@@ -353,8 +363,9 @@ int fullReadChild(int argc, char **argv) {
     const bv::Database &state = reading(*connections.front());
     db.cls = state.schema.findClass("P")->id;
     db.x = state.schema.findClassAttribute(db.cls, "x")->id;
-    for (bv::Connection *c : connections) benchmark::DoNotOptimize(scan(*c, db));
-    std::printf("%.0f\n", peakResidentBytes());
+    size_t objects = 0;
+    for (bv::Connection *c : connections) benchmark::DoNotOptimize(scan(*c, db, &objects));
+    std::printf("%.0f %zu\n", peakResidentBytes(), objects);
     bv::freeAllConnections();
     return 0;
 }
@@ -369,8 +380,10 @@ void FullReadPeakMemory(benchmark::State &state) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const std::string command = "'" + self + "' --full-read '" + db.folder + "' " + db.name + " " + connections;
         std::FILE *child = popen(command.c_str(), "r");
-        if (!child || std::fscanf(child, "%lf", &peak) != 1) peak = 0;
-        if (!child || pclose(child) != 0 || peak <= 0) state.SkipWithError("the full read failed");
+        size_t objects = 0;
+        if (!child || std::fscanf(child, "%lf %zu", &peak, &objects) != 2) peak = 0;
+        if (!child || pclose(child) != 0 || peak <= 0 || objects != db.n * static_cast<size_t>(state.range(1)))
+            state.SkipWithError("the full read failed");
     }
     struct stat st;
     const double file = stat((db.folder + "/" + db.name + ".bvdb").c_str(), &st) == 0 ? st.st_size : 0;
