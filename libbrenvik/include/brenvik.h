@@ -33,8 +33,9 @@
  *     Objects read are kept decoded for every connection of the process within 128 MiB per
  *     open database file; past that, those that no transaction or version access holds are
  *     dropped and decoded again when next read. So reading a whole database, however large,
- *     takes that memory, the file's pages, and the objects that the open transactions changed
- *     and that were committed since the file's last checkpoint.
+ *     takes that memory, the file's pages read, the objects that the open transactions changed,
+ *     and per connection the objects committed since the file's last checkpoint (at most 4 MiB
+ *     of the file's log).
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H

@@ -116,8 +116,8 @@ std::string firstWord(const std::string &text) {
     return word;
 }
 
-// Whether every statement is a SELECT; a misread one only costs the lock, since the library
-// refuses a write in a read-only transaction.
+// Whether every statement is a SELECT. A script with any other first word (a misspelt one too)
+// runs as before, under the write lock.
 bool onlyReads(const std::vector<Piece> &pieces) {
     return std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) { return firstWord(p.text) == "SELECT"; });
 }

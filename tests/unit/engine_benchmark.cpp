@@ -577,14 +577,16 @@ int main(int argc, char **argv) {
         {"SqliteBulkLoad", SqliteBulkLoad, benchmark::kMillisecond},
 #endif
     };
-    for (const Figure &f : figures)
-        for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
+    // The memory figure first, on the database as loaded (the commits of later figures would add
+    // their objects to each connection's state).
     for (int64_t size : n)
         for (int64_t connections : {1, 4})
             benchmark::RegisterBenchmark("FullReadPeakMemory", FullReadPeakMemory)
                 ->Args({size, connections})
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
+    for (const Figure &f : figures)
+        for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
