@@ -31,6 +31,12 @@
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
  *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ *     Objects read are kept decoded for every connection of the process within 128 MiB per
+ *     open database file; past that, those that no transaction or version access holds are
+ *     dropped and decoded again when next read. So reading a whole database, however large,
+ *     takes that memory, the file's pages read, the objects that the open transactions changed,
+ *     and per connection the objects committed since the file's last checkpoint (at most 4 MiB
+ *     of the file's log).
  * 10. The library's state ends with the process, however it ends (a return from main, exit, a host
  *     that quits, also after an error), and when the library is unloaded (a host that unloads its
  *     last module: Octave on clear all, clear functions or clear -f). Whatever is still open then

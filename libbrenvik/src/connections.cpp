@@ -41,6 +41,7 @@ Outcome Connection::readView(const Database *&db) const {
     if (access.kind == AccessKind::None)
         return failure(Status::NOTRANORVERSION, "reading needs a transaction or version access");
     db = access.writable ? access.working.get() : access.snapshot.get();
+    db->store.trimDecoded();
     return success();
 }
 
@@ -50,6 +51,7 @@ Outcome Connection::writeView(Database *&db) {
     if (access.kind == AccessKind::Version) return failure(Status::VERSIONMODE, "version access only reads");
     if (!access.writable) return failure(Status::OPDENIED, "the transaction is read-only (data access mode)");
     db = access.working.get();
+    db->store.trimDecoded();
     return success();
 }
 

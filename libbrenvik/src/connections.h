@@ -71,7 +71,9 @@ public:
     std::unique_ptr<DatabaseFile> file;
 
     // What reads see: BRENVIK_NOTRANORVERSION without a transaction or version access,
-    // BRENVIK_INVALCONNECTIONSTATE when not connected.
+    // BRENVIK_INVALCONNECTIONSTATE when not connected. Every operation starts with one of the two
+    // views, and each is a trim point of the view's table (table_file.h): no pointer into an
+    // object read before it is used after it.
     Outcome readView(const Database *&db) const;
     // What writes change: BRENVIK_NOTRANS without a transaction, BRENVIK_VERSIONMODE under
     // version access, BRENVIK_OPDENIED in a read-only transaction.

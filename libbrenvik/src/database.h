@@ -144,7 +144,7 @@ public:
     Outcome objectAttribute(ObjectId id, const std::string &name, ObjectId &attr) const;
     // The value of an attribute of an object; the attribute's default value (or the type's zero)
     // when none was set, with *isDefault true. The reference stays valid until the next change of
-    // this object or of the database's shape. BRENVIK_NOSUCHATT when attr is not an attribute,
+    // this object or of the database's shape, and the next trim point (table_file.h). BRENVIK_NOSUCHATT when attr is not an attribute,
     // BRENVIK_NOSUCHCLASSATT when the object's class does not have it.
     Outcome getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const;
     // Sets a value, converted to the attribute's type by convertValue (values.h); the null value
@@ -168,7 +168,8 @@ public:
                          ObjectId reference);
     // Removes succ from obj's successors over rel (and the inverse link). BRENVIK_NOSUCHSUCC.
     Outcome removeSuccessor(ObjectId obj, ObjectId rel, ObjectId succ);
-    // obj's successors over rel, in order. The pointer stays valid until the next change.
+    // obj's successors over rel, in order. The pointer stays valid until the next change and the
+    // next trim point.
     Outcome successors(ObjectId obj, ObjectId rel, const std::vector<ObjectId> *&out) const;
     // The objects that have obj as successor over rel, ascending.
     Outcome predecessors(ObjectId obj, ObjectId rel, std::vector<ObjectId> &out) const;

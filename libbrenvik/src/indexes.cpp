@@ -118,9 +118,11 @@ void Database::fillIndex(const IndexDef &index) {
     }
     std::sort(covered.begin(), covered.end());
     covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
-    for (ObjectId id : covered)
+    for (ObjectId id : covered) {
+        store.trimDecoded();
         if (const Object *o = findObject(id))
             if (const Value *key = keyOf(schema, *o, index.id)) store.addIndexEntry(index.id, *key, id);
+    }
 }
 
 bool KeyRange::belowLow(const Value &key) const {
@@ -213,6 +215,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     };
     if (entries) {
         entries->visit([&](const IndexEntry &e) {
+            store.trimDecoded();
             // The first table entry above e, from where the copy stands.
             size_t lo = next, hi = n;
             while (lo < hi && failed.ok()) {

@@ -402,6 +402,7 @@ Outcome Database::entryPointMatches(const std::string &key, ObjectId cls, Object
     BV_TRY(instances(cls, withSubclasses, all));
     std::vector<ObjectId> found;
     for (ObjectId id : all) {
+        store.trimDecoded();
         for (ObjectId a : keys) {
             const Value *v = nullptr;
             if (getValue(id, a, v, nullptr).ok() && v->asText() == key) {

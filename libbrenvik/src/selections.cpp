@@ -57,6 +57,7 @@ Outcome createSelectionFromIds(Connection &c, const Database &db, const std::str
     BV_TRY(nameFree(c, chosen, 0));
     Selection s;
     for (ObjectId id : ids) {
+        db.store.trimDecoded();
         BV_TRY(checkMember(db, cls, id));
         if (s.memberSet.insert(id).second) s.members.push_back(id);
     }

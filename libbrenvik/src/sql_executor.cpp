@@ -554,6 +554,7 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
     BV_TRY(db.indexCandidates(*best, *bestRange, found));
     out.clear();
     for (ObjectId id : found) {
+        db.store.trimDecoded();
         const Object *o = db.findObject(id);
         if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
     }
@@ -580,6 +581,7 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
     }
     out.clear();
     for (ObjectId id : all) {
+        db.store.trimDecoded();
         Row row{db, id, Value(), error};
         Value::integer(BV_OID, id, row.oid);
         const bool holds = evaluate(*condition, row);
@@ -635,31 +637,40 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
     if (!matching(*db, *cls, s.where.get(), ids, error)) return false;
 
     if (!keys.empty()) {
-        auto valueOf = [&](ObjectId id, ObjectId attr) -> const Value * {
-            const Value *v = nullptr;
-            return db->getValue(id, attr, v, nullptr).ok() ? v : nullptr;
-        };
-        std::stable_sort(ids.begin(), ids.end(), [&](ObjectId x, ObjectId y) {
-            for (const Key &k : keys) {
+        // Each object's keys are copied first (null where it has none), so that the sort reads no
+        // object and each is read once.
+        const size_t width = keys.size();
+        std::vector<Value> keyValues(ids.size() * width);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            db->store.trimDecoded();
+            for (size_t k = 0; k < width; ++k) {
+                const Value *v = nullptr;
+                if (keys[k].attribute != 0 && db->getValue(ids[i], keys[k].attribute, v, nullptr).ok() && v)
+                    keyValues[i * width + k] = *v;
+            }
+        }
+        std::vector<size_t> order(ids.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            for (size_t k = 0; k < width; ++k) {
                 int cmp = 0;
-                if (k.attribute == 0) {
-                    cmp = x < y ? -1 : (x > y ? 1 : 0);
-                } else {
-                    const Value *vx = valueOf(x, k.attribute);
-                    const Value *vy = valueOf(y, k.attribute);
-                    static const Value none;
-                    cmp = Value::compare(vx ? *vx : none, vy ? *vy : none);
-                }
-                if (cmp != 0) return k.descending ? cmp > 0 : cmp < 0;
+                if (keys[k].attribute == 0) cmp = ids[x] < ids[y] ? -1 : (ids[x] > ids[y] ? 1 : 0);
+                else cmp = Value::compare(keyValues[x * width + k], keyValues[y * width + k]);
+                if (cmp != 0) return keys[k].descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });
+        std::vector<ObjectId> sorted;
+        sorted.reserve(ids.size());
+        for (size_t i : order) sorted.push_back(ids[i]);
+        ids = std::move(sorted);
     }
 
     if (wantRows) {
         out.rows.clear();
         out.rows.reserve(ids.size());
         for (ObjectId id : ids) {
+            db->store.trimDecoded();
             std::vector<Value> row;
             row.reserve(out.columns.size());
             for (const ResultColumn &col : out.columns) {
@@ -832,6 +843,7 @@ bool runUpdate(Connection &c, const Update &up, ExecResult &out, SqlError &error
     };
     std::vector<Old> old;
     for (ObjectId id : ids) {
+        db->store.trimDecoded();
         for (const Prepared &p : sets) {
             const Value *v = nullptr;
             bool isDefault = false;
@@ -861,6 +873,7 @@ bool runDelete(Connection &c, const Delete &d, ExecResult &out, SqlError &error)
     std::vector<ObjectId> ids;
     if (!matching(*db, *cls, d.where.get(), ids, error)) return false;
     for (ObjectId id : ids) {
+        db->store.trimDecoded();
         Outcome o = removeObject(c, *db, id);
         if (!o.ok()) return failAt(error, o, d.className.at);
     }

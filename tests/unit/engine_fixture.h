@@ -34,6 +34,7 @@ protected:
         bv::freeAllConnections();
         bv::setCommitStepHook(nullptr);
         bv::setCheckpointEveryCommit(false);
+        bv::setDecodedBudget(bv::kDecodedBudget);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
     }
