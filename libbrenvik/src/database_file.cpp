@@ -133,7 +133,7 @@ Outcome DatabaseFile::open(const DatabasePaths &paths, std::unique_ptr<DatabaseF
 Outcome DatabaseFile::load(int fd) {
     FileCloser guard{fd};
     struct stat st;
-    if (fstat(fd, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
+    if (sys::fstat(fd, st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     FileHeader header;
     BV_TRY(readHeader(fd, paths_.file, header));
     Opened opened;
@@ -181,7 +181,7 @@ Outcome DatabaseFile::refresh() {
 // commit whose flush failed took it back, and others have written since) reads the file anew.
 Outcome DatabaseFile::readTail() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
+    if (sys::fstat(fd_, st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     const bool afterRecord = log_.offset > header_.tableLength;
     if (size < log_.offset) return reload();

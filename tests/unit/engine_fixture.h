@@ -14,12 +14,44 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "connections.h"
 #include "database.h"
 #include "database_file.h"
+#include "files.h"
 #include "storage.h"
 #include "transactions.h"
+
+// Storage calls that a test makes fail through the fault seam (files.h): the nth call of a kind,
+// counted from 1 since planFaults, fails with `error`.
+struct PlannedFault {
+    bv::StorageCall call;
+    int nth;
+    int error;
+};
+
+struct FaultPlan {
+    std::vector<PlannedFault> faults;
+    int calls[static_cast<int>(bv::StorageCall::Allocate) + 1] = {};
+    int fired = 0;
+
+    static FaultPlan &current() {
+        static FaultPlan plan;
+        return plan;
+    }
+    static int seam(bv::StorageCall call) {
+        FaultPlan &p = current();
+        const int n = ++p.calls[static_cast<int>(call)];
+        for (const PlannedFault &f : p.faults) {
+            if (f.call == call && f.nth == n) {
+                ++p.fired;
+                return f.error;
+            }
+        }
+        return 0;
+    }
+};
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -33,6 +65,7 @@ protected:
         bv::freeAllConnections();
         bv::setCommitStepHook(nullptr);
         bv::setCheckpointEveryCommit(false);
+        bv::setStorageFault(nullptr);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
     }
@@ -52,6 +85,16 @@ protected:
         std::memcpy(&v, bytes.data() + at, 8);
         return v;
     }
+
+    // Makes the planned storage calls fail from now on (none: every call is made again).
+    static void planFaults(std::vector<PlannedFault> faults) {
+        FaultPlan::current() = FaultPlan();
+        FaultPlan::current().faults = std::move(faults);
+        bv::setStorageFault(FaultPlan::seam);
+    }
+    // How many planned faults were met, and how many calls of a kind were made, since planFaults.
+    static int faultsFired() { return FaultPlan::current().fired; }
+    static int callsMade(bv::StorageCall call) { return FaultPlan::current().calls[static_cast<int>(call)]; }
 
     // Allocates and connects a connection to `name` (made when missing) and makes it current.
     bv::Connection &connect(const std::string &name = "db") {

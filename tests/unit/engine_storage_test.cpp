@@ -372,6 +372,49 @@ TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
     EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
 }
 
+// A file whose kind cannot be read (fstat fails) is reported as that failure, whichever of the
+// operation's fstat calls it is, never as a file of the wrong kind.
+TEST_F(StorageTest, AFailedFstatIsReportedAsWhatItIs) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    struct Step {
+        const char *what;
+        std::function<bv::Outcome()> prepare, run;  // the faults are planned between the two
+    };
+    auto none = [] { return bv::success(); };
+    const Step steps[] = {
+        {"connect", none,
+         [] {
+             int32_t h = 0;
+             BV_TRY(bv::allocateConnection(h));
+             return bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+         }},
+        {"a transaction start", none, [&] { return bv::startTransaction(c, 0); }},
+        {"a commit",
+         [&] {
+             BV_TRY(bv::startTransaction(c, 0));
+             bv::ObjectId id = 0;
+             return write(c).createObject(person_, id);
+         },
+         [&] { return bv::commitTransaction(c, nullptr, nullptr); }},
+    };
+    for (const Step &step : steps) {
+        for (int nth = 1; nth < 10; ++nth) {
+            bv::Outcome o = inChild([&] {
+                BV_TRY(step.prepare());
+                planFaults({{bv::StorageCall::Stat, nth, EIO}});
+                bv::Outcome done = step.run();
+                return faultsFired() ? done : bv::failure(bv::Status::ENDOFSTREAM, "not reached");
+            });
+            if (o.status() == bv::Status::ENDOFSTREAM) break;
+            const std::string where = std::string(step.what) + ", fstat " + std::to_string(nth) + ": " + o.message();
+            EXPECT_STATUS(o, SYSTEMERROR);
+            EXPECT_NE(o.message().find(std::strerror(EIO)), std::string::npos) << where;
+            EXPECT_EQ(o.message().find("not a regular file"), std::string::npos) << where;
+        }
+    }
+}
+
 TEST_F(StorageTest, TheDataFolderMayBeALink) {
     ASSERT_EQ(mkdir((folder_ + "/real").c_str(), 0700), 0);
     ASSERT_EQ(symlink((folder_ + "/real").c_str(), (folder_ + "/data").c_str()), 0);
