@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "codec.h"
 #include "engine_fixture.h"
 #include "database_file.h"
 #include "selections.h"
@@ -255,6 +256,58 @@ TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     writeFile(path, f.bytes);
     bv::Connection &good = connect();
     EXPECT_TRUE(bv::startTransaction(good, 0).ok());
+}
+
+// Offsets and lengths whose checksums are right but that point outside the file, also where
+// offset + length wraps past 2^64: each is refused as damage, never read (a connect in a child, so
+// that a crash fails the case instead of the suite).
+TEST_F(StorageTest, OffsetsThatWrapAreRefused) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::freeAllConnections();
+    const std::string path = dataPath("db.bvdb"), good = readFile(path);
+    constexpr uint64_t kHeaderSeed = 0x4252564e4b484452ull;  // the header checksum's seed (table_file.cpp)
+    const uint64_t nonce = u64At(good, 16), tableLength = u64At(good, 40), footer = u64At(good, 48);
+    auto put = [](std::string &b, size_t at, uint64_t v) { std::memcpy(&b[at], &v, 8); };
+    // The header with one field set, its checksum made right.
+    auto header = [&](size_t field, uint64_t v) {
+        std::string b = good;
+        put(b, field, v);
+        put(b, 56, bv::checksum(b.data(), 56, kHeaderSeed));
+        return b;
+    };
+    // The footer with one field set, its checksum made right.
+    auto footerField = [&](size_t field, uint64_t v) {
+        std::string b = good;
+        put(b, footer + field, v);
+        put(b, tableLength - 8, bv::checksum(b.data() + footer, tableLength - 8 - footer, nonce));
+        return b;
+    };
+    const uint64_t top = ~uint64_t{0};
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"footer offset 2^64 - 4", header(48, top - 3)},
+        {"footer offset 2^64 - 8", header(48, top - 7)},
+        {"footer offset 2^64 - 1", header(48, top)},
+        {"footer offset past the table", header(48, tableLength - 7)},
+        {"table length 2^64 - 1", header(40, top)},
+        {"table length below a header", header(40, 8)},
+        {"schema block at 2^64 - 16", footerField(0, top - 15)},
+        {"schema block length 2^64 - 1", footerField(8, top)},
+        {"block pages at 2^64 - 4096", footerField(32, top - 4095)},
+    };
+    for (const Case &k : cases) {
+        writeFile(path, k.bytes);
+        bv::Outcome o = inChild([] {
+            int32_t h = 0;
+            BV_TRY(bv::allocateConnection(h));
+            return bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        });
+        EXPECT_STATUS(o, DBNOTINIT);
+        EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
+    }
 }
 
 // A FIFO at the database's name would block open until a writer came; a link would be read
