@@ -30,7 +30,7 @@ Outcome openForReading(const std::string &path, int &fd, struct stat &st) {
 Outcome readAt(int fd, void *buf, size_t n, uint64_t offset, const std::string &path, size_t *got = nullptr) {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = ::pread(fd, static_cast<uint8_t *>(buf) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t r = sys::pread(fd, static_cast<uint8_t *>(buf) + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + errnoText());
         if (r == 0) break;
@@ -44,7 +44,7 @@ Outcome readAt(int fd, void *buf, size_t n, uint64_t offset, const std::string &
 Outcome writeAt(int fd, const std::string &bytes, uint64_t offset, const std::string &path) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ssize_t n = sys::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return failure(Status::SYSTEMERROR, "cannot write " + path + ": " + errnoText());
         done += static_cast<size_t>(n);
@@ -229,6 +229,10 @@ bool DatabaseFile::needsCheckpoint(const Database &state) const {
 }
 
 Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName) {
+    // Nothing changed and no version to name: the committed state stands as it is.
+    if (!versionName && working->store.changed().empty() && !working->schemaChanged &&
+        working->nextId == state_->nextId)
+        return success();
     const uint64_t tableLength = table_ ? header_.tableLength : 0;
     const uint64_t share = std::clamp(tableLength / 4, kMinCheckpointLog, kMaxCheckpointLog);
     uint64_t chain = 0;
@@ -260,15 +264,15 @@ Outcome DatabaseFile::appendRecord(const std::string &record) {
     FileCloser guard{fd};
     if (st.st_dev != device_ || st.st_ino != inode_)
         return failure(Status::SYSTEMERROR, "the database file " + paths_.file + " was replaced during the transaction");
-    if (static_cast<uint64_t>(st.st_size) > log_.offset && ::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
+    if (static_cast<uint64_t>(st.st_size) > log_.offset && sys::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
         return failure(Status::SYSTEMERROR, "cannot write " + paths_.file + ": " + errnoText());
     Outcome written = writeAt(fd, record, log_.offset, paths_.file);
     if (written.ok()) commitStepDone(1);
-    if (written.ok() && ::fdatasync(fd) != 0)
+    if (written.ok() && sys::fdatasync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + paths_.file + ": " + errnoText());
     if (!written.ok()) {
         // Not durable: take it back, so that no reader counts it.
-        if (::ftruncate(fd, static_cast<off_t>(log_.offset)) == 0) ::fdatasync(fd);
+        if (sys::ftruncate(fd, static_cast<off_t>(log_.offset)) == 0) sys::fdatasync(fd);
         return written;
     }
     commitStepDone(2);
@@ -314,7 +318,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         contents.versions = versions;
         BV_TRY(table.finish(contents));
         commitStepDone(3);
-        if (::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + paths_.temp + ": " + errnoText());
+        if (sys::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + paths_.temp + ": " + errnoText());
         commitStepDone(4);
         return success();
     }();
@@ -328,19 +332,19 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         archive = archive || v.serial == header_.serial;
     if (archive) {
         const std::string path = paths_.archive(header_.serial);
-        if (::link(paths_.file.c_str(), path.c_str()) != 0) {
+        if (sys::link(paths_.file.c_str(), path.c_str()) != 0) {
             struct stat st;
             const bool ours = errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && st.st_dev == device_ &&
                               st.st_ino == inode_;
             // Another file under that name is left from an earlier database of this name.
             const bool replaced = !ours && errno == EEXIST && ::unlink(path.c_str()) == 0 &&
-                                  ::link(paths_.file.c_str(), path.c_str()) == 0;
+                                  sys::link(paths_.file.c_str(), path.c_str()) == 0;
             if (!ours && !replaced)
                 return abandon(failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText()));
         }
     }
     commitStepDone(5);
-    if (::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
+    if (sys::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
         return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
     commitStepDone(6);
     syncFolder(paths_.folder);  // the rename made it; a failed flush does not undo that

@@ -1,7 +1,8 @@
 // One database file as a connection sees it: the table (table_file.h), the commit log after it
 // (commit_log.h) and the committed state the two make; commits, checkpoints and named versions.
 //
-// A commit appends one record to the log (steps 1 and 2). When the log has grown past its share
+// A commit appends one record to the log (steps 1 and 2); one that changed nothing and names no
+// version writes nothing at all (a version name is kept by its record). When the log has grown past its share
 // (a quarter of the table, kept between kMinCheckpointLog and kMaxCheckpointLog, so that opening
 // replays little), or the state has an index the table has no entries of, a checkpoint follows
 // and writes the whole state as a new table in a new file (steps 3 to 7); a commit whose record

@@ -239,7 +239,7 @@ Outcome checkSharedFolder(const std::string &folder) {
 Outcome syncFolder(const std::string &folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failure(Status::SYSTEMERROR, "cannot open the data folder: " + errnoText());
-    int rc = ::fsync(fd);
+    int rc = sys::fsyncFolder(fd);
     ::close(fd);
     if (rc != 0) return failure(Status::SYSTEMERROR, "cannot flush the data folder: " + errnoText());
     return success();
@@ -268,10 +268,10 @@ Outcome createDatabaseFile(const std::string &name) {
     header.serial = 1;
     TableWriter table(fd, temp, header);
     Outcome written = table.finish(TableContents{});
-    if (written.ok() && ::fsync(fd) != 0)
+    if (written.ok() && sys::fsync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + temp + ": " + errnoText());
     ::close(fd);
-    if (written.ok() && ::link(temp.c_str(), paths.file.c_str()) != 0)
+    if (written.ok() && sys::link(temp.c_str(), paths.file.c_str()) != 0)
         written = errno == EEXIST ? failure(Status::INVALCREATION, "a database named " + name + " exists")
                                   : failure(Status::SYSTEMERROR, "cannot create " + paths.file + ": " + errnoText());
     ::unlink(temp.c_str());

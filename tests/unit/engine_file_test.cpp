@@ -78,6 +78,16 @@ bv::Outcome checkVersions(bv::Connection &c, const Versions &versions) {
     return bv::success();
 }
 
+// The objects of a SELECT on c's open access, by identifier.
+std::vector<int64_t> selected(bv::Connection &c, const std::string &statement) {
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    std::vector<int64_t> ids;
+    EXPECT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
+    for (const auto &row : result.rows) ids.push_back(row[0].asInteger());
+    return ids;
+}
+
 uint64_t fnv1a(const std::string &bytes, uint64_t h = 0xcbf29ce484222325ull) {
     for (unsigned char ch : bytes) {
         h ^= ch;
@@ -590,6 +600,49 @@ TEST_F(LegacyFileTest, ADamagedFileOfFormat1IsRefusedAndLeftAlone) {
     expectContents(c, 45, "the undamaged file");
 }
 
+// ---- commits
+
+// A commit that changed nothing (also after a query) writes and flushes nothing; one that names a
+// version still writes the record that names it.
+TEST_F(FileTest, ACommitThatChangedNothingWritesNothing) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string path = dataPath("db.bvdb"), before = readFile(path);
+    struct Case {
+        const char *what;
+        std::function<void()> work;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a query", [&] { selected(c, "SELECT OID FROM Person WHERE age > 3"); }},
+        {"a change taken back by the transaction itself",
+         [&] {
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(write(c).createObject(person_, id).ok());
+             ASSERT_TRUE(write(c).removeObject(id).ok());
+         }},
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok()) << k.what;
+        k.work();
+        planFaults({});
+        gSteps.clear();
+        bv::setCommitStepHook(noteStep);
+        ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok()) << k.what;
+        bv::setCommitStepHook(nullptr);
+        const bool nothing = std::string(k.what) != "a change taken back by the transaction itself";
+        EXPECT_EQ(gSteps.empty(), nothing) << k.what;
+        EXPECT_EQ(callsMade(bv::StorageCall::Flush) == 0, nothing) << k.what;
+        if (nothing) {
+            EXPECT_EQ(readFile(path), before) << k.what;
+        }
+    }
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    const Committed named = commitAs(c, Commit::ThroughLog, "v");
+    EXPECT_EQ(named.version, "v_3");
+    const Versions versions = {{named.version, named.state}};
+    expectVersions(c, versions, "an empty commit with a version name");
+}
+
 // ---- other processes and other connections
 
 // A child reads in a loop, by read-only transactions, latest-state access and named versions,
@@ -697,16 +750,6 @@ TEST_F(FileTest, ReadersInOtherProcessesSeeOnlyCommittedStates) {
     ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended (by its alarm?)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: an inconsistent state, 3: a version read another state, "
                                          "4: a state older than one seen before, 1x: a read failed";
-}
-
-// The objects of a SELECT on c's open access, by identifier.
-std::vector<int64_t> selected(bv::Connection &c, const std::string &statement) {
-    bv::sql::ExecResult result;
-    bv::sql::SqlError error;
-    std::vector<int64_t> ids;
-    EXPECT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
-    for (const auto &row : result.rows) ids.push_back(row[0].asInteger());
-    return ids;
 }
 
 // A reader that starts at a step of a commit (database_file.h) reads exactly the state before the

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table, an error on a
-# later line reported with its line, position and a caret under the position, and a create whose
-# script fails.
+# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table (which writes
+# nothing to the file), an error on a later line reported with its line, position and a caret under
+# the position, and a create whose script fails.
 # Usage: sql_shell_test.sh BVSQL
 set -u
 bvsql=$1
@@ -33,7 +33,9 @@ ink; blue | 12.25 | 2
 pen       | 1.5   | 10
 (2 rows)" "$out"
 
+before=$(cat "$data/shop.bvdb" | md5sum)
 out=$("$bvsql" shop -e "SELECT n FROM Item WHERE n > 5" 2>&1); status=$?
+check "a query writes nothing" "$before" "$(cat "$data/shop.bvdb" | md5sum)"
 check "inline query" "n
 --
 10
