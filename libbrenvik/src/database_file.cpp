@@ -52,6 +52,136 @@ Outcome writeAt(int fd, const std::string &bytes, uint64_t offset, const std::st
     return success();
 }
 
+// A file's log, read in pieces of at most kLogPiece bytes (a record longer than that is read
+// whole), so that what is read and held follows the log, not the file's size.
+class LogReader {
+public:
+    static constexpr size_t kLogPiece = 1 << 20;
+
+    // Reads fd up to `end` (at most the file's size).
+    LogReader(int fd, uint64_t end, const std::string &path) : fd_(fd), end_(end), path_(path) {}
+    uint64_t end() const { return end_; }
+
+    // Makes the bytes [offset, offset + n) readable at p: got is n, or less where the file ends
+    // first.
+    Outcome fetch(uint64_t offset, size_t n, const uint8_t *&p, size_t &got) {
+        if (offset < pieceAt_ || offset - pieceAt_ + n > piece_.size()) {
+            const uint64_t left = offset < end_ ? end_ - offset : 0;
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(left, std::max(n, kLogPiece)));
+            sys::allocating();
+            piece_.resize(want);
+            size_t read = 0;
+            BV_TRY(readAt(fd_, &piece_[0], want, offset, path_, &read));
+            piece_.resize(read);
+            pieceAt_ = offset;
+        }
+        const size_t at = static_cast<size_t>(offset - pieceAt_);
+        p = reinterpret_cast<const uint8_t *>(piece_.data()) + at;
+        got = std::min(n, piece_.size() - at);
+        return success();
+    }
+
+    // The first offset at or after `offset` that may hold data: holes of a sparse file are
+    // skipped (a file system that cannot tell gives offset itself); end() when none is left.
+    uint64_t dataFrom(uint64_t offset) const {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+        if (data < 0) return errno == ENXIO ? end_ : offset;
+        return std::min<uint64_t>(static_cast<uint64_t>(data), end_);
+    }
+
+private:
+    int fd_;
+    uint64_t end_;
+    const std::string &path_;
+    std::string piece_;
+    uint64_t pieceAt_ = 0;
+};
+
+// The record at `offset` of the log: Whole (p and size then give it), Short (the log ends inside
+// it) or Bad.
+Outcome recordAt(LogReader &log, uint64_t offset, uint64_t seed, const uint8_t *&p, size_t &size, RecordCheck &out) {
+    size_t need = kRecordOverhead;
+    for (;;) {
+        size_t got = 0;
+        BV_TRY(log.fetch(offset, need, p, got));
+        out = checkRecord(p, got, seed, size);
+        if (out != RecordCheck::Short || got < need) return success();
+        need = size;
+    }
+}
+
+// Whether a well-formed record lies after `from` in the log: a record magic at some later place
+// and a whole record there whose checksum holds when seeded with the 8 bytes before it (the
+// stored checksum of the record before it). A damaged length hides where the next record starts,
+// but every record is at most kMaxRecordBytes long, so the one after a damaged record (or after
+// two) starts within 2 * kMaxRecordBytes: the search stops there, and skips holes.
+Outcome wholeRecordAfter(LogReader &log, uint64_t from, bool &found, uint64_t &where) {
+    found = false;
+    const uint64_t stop = std::min(log.end(), from + 2 * kMaxRecordBytes);
+    for (uint64_t pos = from + 1; pos < stop;) {
+        const uint64_t data = log.dataFrom(pos);
+        if (data > pos) {
+            pos = data;
+            continue;
+        }
+        const uint8_t *piece = nullptr;
+        size_t got = 0;
+        BV_TRY(log.fetch(pos - 8, LogReader::kLogPiece, piece, got));
+        if (got < 8 + kRecordOverhead) return success();
+        // Magics in [pos, stop) whose record head lies in this piece.
+        const size_t last = static_cast<size_t>(std::min<uint64_t>(got - kRecordOverhead + 1, stop - pos + 8));
+        std::vector<uint64_t> candidates;
+        for (size_t at = findRecordMagic(piece, got, 8); at < last; at = findRecordMagic(piece, got, at + 1))
+            candidates.push_back(pos - 8 + at);
+        const uint64_t next = pos - 8 + got - kRecordOverhead + 1;
+        for (uint64_t candidate : candidates) {
+            const uint8_t *p = nullptr;
+            size_t seedGot = 0, size = 0;
+            BV_TRY(log.fetch(candidate - 8, 8, p, seedGot));
+            uint64_t seed = 0;
+            std::memcpy(&seed, p, 8);
+            RecordCheck check;
+            BV_TRY(recordAt(log, candidate, seed, p, size, check));
+            if (check == RecordCheck::Whole) {
+                found = true;
+                where = candidate;
+                return success();
+            }
+        }
+        pos = std::max(next, pos + 1);
+    }
+    return success();
+}
+
+// Replays the log from `at` to the log's end (at most log.end()): each whole record in turn, up to
+// the first that is cut short or fails its checksum. That one may be a torn last write, which is
+// ignored, unless `toTheEnd` (the log is read to the file's end) and a well-formed record follows
+// it: then it is damage, and the file is refused saying where.
+Outcome replayRecords(LogReader &log, bool toTheEnd, const std::string &path, uint64_t serial, LogPosition &at,
+                      Database &db, std::vector<NamedVersion> &versions) {
+    while (at.offset < log.end()) {
+        const uint8_t *p = nullptr;
+        size_t size = 0;
+        RecordCheck check;
+        BV_TRY(recordAt(log, at.offset, at.chain, p, size, check));
+        if (check == RecordCheck::Whole) {
+            BV_TRY(applyRecord(p, size, serial, at, db, versions));
+            continue;
+        }
+        if (!toTheEnd) break;
+        bool found = false;
+        uint64_t where = 0;
+        BV_TRY(wholeRecordAfter(log, at.offset, found, where));
+        if (found)
+            return failure(Status::DBNOTINIT, "the database file " + path + " is damaged: the commit record at " +
+                                                  std::to_string(at.offset) + " is " +
+                                                  (check == RecordCheck::Short ? "cut short" : "bad") +
+                                                  ", and a whole record follows at " + std::to_string(where));
+        break;
+    }
+    return success();
+}
+
 // A file's table and what its log says up to `limit`: the state, where the log stands, and the
 // versions that its records named.
 struct Opened {
@@ -73,14 +203,8 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
     db->store = ObjectStore(table);
     db->rebuildDerived();
     LogPosition log{header.tableLength, header.checksum, header.commitCount};
-    const uint64_t end = std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size));
-    if (end > log.offset) {
-        std::string tail(static_cast<size_t>(end - log.offset), '\0');
-        size_t got = 0;
-        BV_TRY(readAt(fd, &tail[0], tail.size(), log.offset, path, &got));
-        BV_TRY(replayLog(reinterpret_cast<const uint8_t *>(tail.data()), got, end, header.serial, log, *db,
-                         contents.versions));
-    }
+    LogReader reader(fd, std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)), path);
+    BV_TRY(replayRecords(reader, limit == UINT64_MAX, path, header.serial, log, *db, contents.versions));
     out.table = std::move(table);
     out.header = header;
     out.state = std::move(db);
@@ -186,21 +310,18 @@ Outcome DatabaseFile::readTail() {
     const bool afterRecord = log_.offset > header_.tableLength;
     if (size < log_.offset) return reload();
     if (size == log_.offset && !afterRecord) return success();
-    const uint64_t from = afterRecord ? log_.offset - 8 : log_.offset;
-    std::string tail(static_cast<size_t>(size - from), '\0');
-    size_t got = 0;
-    BV_TRY(readAt(fd_, &tail[0], tail.size(), from, paths_.file, &got));
+    LogReader log(fd_, size, paths_.file);
     if (afterRecord) {
-        uint64_t last = 0;
-        if (got >= 8) std::memcpy(&last, tail.data(), 8);
-        if (got < 8 || last != log_.chain) return reload();
+        const uint8_t *last = nullptr;
+        size_t got = 0;
+        BV_TRY(log.fetch(log_.offset - 8, 8, last, got));
+        if (got < 8 || std::memcmp(last, &log_.chain, 8) != 0) return reload();
     }
-    const size_t skip = static_cast<size_t>(log_.offset - from);
+    if (size == log_.offset) return success();
     auto next = std::make_shared<Database>(*state_);
     LogPosition at = log_;
     std::vector<NamedVersion> found;
-    Outcome replayed = replayLog(reinterpret_cast<const uint8_t *>(tail.data()) + skip, got - skip, UINT64_MAX,
-                                 header_.serial, at, *next, found);
+    Outcome replayed = replayRecords(log, true, paths_.file, header_.serial, at, *next, found);
     if (at.offset != log_.offset) {
         state_ = std::move(next);
         log_ = at;

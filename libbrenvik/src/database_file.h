@@ -51,6 +51,8 @@ namespace bv {
 // Checkpoint policy: the log's share is table length / 4, kept within these bounds.
 constexpr uint64_t kMinCheckpointLog = 64 * 1024;
 constexpr uint64_t kMaxCheckpointLog = 4 * 1024 * 1024;
+// So no record of the log is longer than a record can be.
+static_assert(kMaxCheckpointLog <= kMaxRecordBytes, "a record of the log passes the largest record");
 // Test hook: checkpoint after every commit (true) or by the policy (false, the default).
 void setCheckpointEveryCommit(bool every);
 

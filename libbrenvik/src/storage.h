@@ -10,10 +10,12 @@
 // identifiers (class extents, index entries in key order) and block references, the schema block
 // (schema, next identifier, named versions), the footer; then the log records, each checksummed and
 // chained to the one before it.
-// Recovery. Open checks the header, footer and schema, then replays the log record by record and
-// stops at the first one that is cut short or fails its checksum: that one and anything after it
-// was never committed, and the next commit cuts it off before appending. Objects and pages are
-// checked when first read. A crash during a checkpoint leaves the old file current (until the
+// Recovery. Open checks the header, footer and schema, then replays the log record by record,
+// reading it in pieces of bounded size, and stops at the first one that is cut short or fails its
+// checksum. Only the last record can be torn by a crash: when a well-formed record follows that one
+// (database_file.cpp says how that is found), the file is damaged and refused (BRENVIK_DBNOTINIT,
+// saying where) and nothing is cut; else that one and anything after it was never committed, and
+// the next commit cuts it off before appending. Objects and pages are checked when first read. A crash during a checkpoint leaves the old file current (until the
 // rename) or the new one, both complete.
 //
 // A database named N is the file "N.bvdb" in the data folder: $BRENVIK_DATA when set and not

@@ -1,6 +1,7 @@
 // Storage: round trip of every value type, names, modes, refusal of damaged or foreign files,
 // and crashes after each commit step.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,6 +309,139 @@ TEST_F(StorageTest, OffsetsThatWrapAreRefused) {
         EXPECT_STATUS(o, DBNOTINIT);
         EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
     }
+}
+
+// The start of each commit record in the log of a file, and the log's end.
+std::vector<size_t> logRecords(const std::string &bytes) {
+    std::vector<size_t> starts;
+    uint64_t at = 0, length = 0;
+    std::memcpy(&at, bytes.data() + 40, 8);
+    while (at + 20 <= bytes.size()) {
+        starts.push_back(static_cast<size_t>(at));
+        std::memcpy(&length, bytes.data() + at + 4, 8);
+        at += 20 + length;
+    }
+    starts.push_back(static_cast<size_t>(at));
+    return starts;
+}
+
+// A commit record that fails its checksum or is cut short while a whole record follows it is
+// damage, not a torn write: the database is refused, saying where, by a connect and by a
+// connection catching up over it, and nothing is cut off.
+TEST_F(StorageTest, DamageBeforeTheLastCommitIsRefusedAndNothingIsCut) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::Connection &early = connect();  // stands after the first record
+    for (const char *name : {"Ann", "Bob", "Cy"}) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId id = 0;
+        bv::Value v;
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::Value::text(BV_STRING, name, v).ok());
+        ASSERT_TRUE(write(c).setValue(id, name_, v).ok());
+        ASSERT_TRUE(bv::commitTransaction(c, "v", nullptr).ok());
+    }
+    const std::string path = dataPath("db.bvdb"), good = readFile(path);
+    const std::vector<size_t> at = logRecords(good);
+    ASSERT_EQ(at.size(), 5u) << "four records";
+    ASSERT_EQ(at.back(), good.size());
+    auto changed = [&](size_t from, size_t n, char to) {
+        std::string b = good;
+        for (size_t i = from; i < from + n; ++i) b[i] = to == 0 ? 0 : static_cast<char>(b[i] ^ to);
+        return b;
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+        size_t damaged;  // the record named
+    } cases[] = {
+        {"a payload bit of the second record", changed(at[1] + 30, 1, 0x10), at[1]},
+        {"its magic", changed(at[1], 1, 0x01), at[1]},
+        {"its length, a little longer", changed(at[1] + 4, 1, 0x02), at[1]},
+        {"its length, past the file's end", changed(at[1] + 10, 1, 0x40), at[1]},
+        {"its checksum", changed(at[2] - 3, 1, 0x01), at[1]},
+        {"a payload bit of the third record", changed(at[2] + 30, 1, 0x04), at[2]},
+        {"zeros from inside the second record into the third", changed(at[2] - 16, 32, 0), at[1]},
+    };
+    for (const Case &k : cases) {
+        writeFile(path, k.bytes);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        bv::Outcome opened = bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        EXPECT_STATUS(opened, DBNOTINIT);
+        EXPECT_NE(opened.message().find("at " + std::to_string(k.damaged)), std::string::npos)
+            << k.what << ": " << opened.message();
+        EXPECT_TRUE(bv::freeConnection(h).ok());
+        bv::Outcome caughtUp = bv::startTransaction(early, 0);
+        EXPECT_STATUS(caughtUp, DBNOTINIT);
+        if (caughtUp.ok()) bv::abortTransaction(early);
+        EXPECT_EQ(readFile(path), k.bytes) << k.what << ": the file must not be written";
+    }
+    writeFile(path, good);
+    ASSERT_TRUE(bv::startVersionAccess(early, "v_4").ok());
+    std::vector<bv::ObjectId> people;
+    ASSERT_TRUE(read(early).instances(person_, false, people).ok());
+    EXPECT_EQ(people.size(), 3u);
+}
+
+// A database file followed by a long tail of zeros (as a file system can leave after a crash),
+// sparse or written: connecting and catching up read the log and not the tail, and the next
+// commit cuts it off. Shown by the peak memory of a child that reads it.
+TEST_F(StorageTest, ALongTailOfZerosAfterTheLogIsNotRead) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::Connection &early = connect();
+    auto addPerson = [&] {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    };
+    addPerson();
+    const std::string path = dataPath("db.bvdb");
+    struct Case {
+        const char *what;
+        uint64_t length;
+        bool sparse;
+    } cases[] = {
+        {"a sparse tail of 1 GiB", uint64_t{1} << 30, true},
+        {"a written tail of 48 MiB", uint64_t{48} << 20, false},
+    };
+    size_t people = 1;
+    for (const Case &k : cases) {
+        const uint64_t end = std::filesystem::file_size(path);
+        if (k.sparse) {
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(end + k.length)), 0);
+        } else {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            const std::string zeros(1 << 20, '\0');
+            for (uint64_t n = 0; n < k.length; n += zeros.size()) out << zeros;
+        }
+        bv::Outcome reading = inChild([&] {
+            struct rusage before, after;
+            getrusage(RUSAGE_SELF, &before);
+            BV_TRY(bv::startTransaction(early, 0));
+            std::vector<bv::ObjectId> seen;
+            BV_TRY(read(early).instances(person_, false, seen));
+            int32_t h = 0;
+            BV_TRY(bv::allocateConnection(h));
+            BV_TRY(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr));
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+            if (seen.size() != people) return bv::failure(bv::Status::FATAL, "the log was not read to its end");
+            if (grownKiB > 16 * 1024)
+                return bv::failure(bv::Status::FATAL, "reading took " + std::to_string(grownKiB) + " KiB more memory");
+            return bv::success();
+        });
+        EXPECT_TRUE(reading.ok()) << k.what << ": " << reading.message();
+        addPerson();
+        ++people;
+        EXPECT_LT(std::filesystem::file_size(path), end + 1024) << k.what << ": the tail is cut off";
+    }
+    ASSERT_TRUE(bv::startTransaction(early, 0).ok());
+    std::vector<bv::ObjectId> seen;
+    ASSERT_TRUE(read(early).instances(person_, false, seen).ok());
+    EXPECT_EQ(seen.size(), people);
 }
 
 // A FIFO at the database's name would block open until a writer came; a link would be read
