@@ -377,14 +377,36 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     return success();
 }
 
+// A commit goes on only over the file this view has read, with nothing well-formed past the view's
+// end (a torn or bad tail may lie there, which the commit cuts off): else another writer has
+// committed meanwhile (its lock file was removed or replaced) and this commit would undo it.
+Outcome DatabaseFile::checkUnchanged(int fd, const struct stat &st) const {
+    if (st.st_dev != device_ || st.st_ino != inode_)
+        return failure(Status::SYSTEMERROR, "the database file " + paths_.file + " was replaced during the transaction");
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (!table_ || size <= log_.offset) return success();
+    LogReader log(fd, size, paths_.file);
+    const uint8_t *p = nullptr;
+    size_t length = 0;
+    RecordCheck check;
+    BV_TRY(recordAt(log, log_.offset, log_.chain, p, length, check));
+    bool found = check == RecordCheck::Whole;
+    uint64_t where = log_.offset;
+    if (!found) BV_TRY(wholeRecordAfter(log, log_.offset, found, where));
+    if (found)
+        return failure(Status::SYSTEMERROR, "another writer committed to " + paths_.file + " during this transaction "
+                                            "(a record at " + std::to_string(where) +
+                                            "; was the lock file removed?): this commit is not made");
+    return success();
+}
+
 // Steps 1 and 2.
 Outcome DatabaseFile::appendRecord(const std::string &record) {
     int fd = -1;
     struct stat st;
-    BV_TRY(openDataFile(paths_.file, O_WRONLY, Status::SYSTEMERROR, fd, st));
+    BV_TRY(openDataFile(paths_.file, O_RDWR, Status::SYSTEMERROR, fd, st));
     FileCloser guard{fd};
-    if (st.st_dev != device_ || st.st_ino != inode_)
-        return failure(Status::SYSTEMERROR, "the database file " + paths_.file + " was replaced during the transaction");
+    BV_TRY(checkUnchanged(fd, st));
     if (static_cast<uint64_t>(st.st_size) > log_.offset && sys::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
         return failure(Status::SYSTEMERROR, "cannot write " + paths_.file + ": " + errnoText());
     Outcome written = writeAt(fd, record, log_.offset, paths_.file);
@@ -465,6 +487,12 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         }
     }
     commitStepDone(5);
+    int current = -1;
+    struct stat seen;
+    Outcome unchanged = openForReading(paths_.file, current, seen);
+    FileCloser currentGuard{current};
+    if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
+    if (!unchanged.ok()) return abandon(unchanged);
     if (sys::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
         return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
     commitStepDone(6);

@@ -7,7 +7,8 @@
 // replays little), or the state has an index the table has no entries of, a checkpoint follows
 // and writes the whole state as a new table in a new file (steps 3 to 7); a commit whose record
 // alone would pass that share is made by the checkpoint instead of the log.
-//   1. append the record at the log's end (cutting off a torn tail first)
+//   1. append the record at the log's end (cutting off a torn tail first; a well-formed record
+//      there, which another writer made, fails the commit instead)
 //        -> a complete record counts once it is in the file; a torn one is ignored
 //   2. flush the file (fdatasync)
 //        -> the commit is durable: the commit point of a commit through the log
@@ -17,7 +18,8 @@
 //        -> the same
 //   5. when a named version lives in N.bvdb, link N.bvdb to N.v<serial>.bvdb (its archive)
 //        -> N.bvdb still current, its versions readable under either name
-//   6. rename N.bvdb.tmp over N.bvdb
+//   6. rename N.bvdb.tmp over N.bvdb (when N.bvdb is still the file the view read, with nothing
+//      well-formed past the view's end: else the commit fails, as in step 1)
 //        -> the new file is current: the commit point of a commit by checkpoint. After a power
 //           loss the rename may be undone, leaving the old file, which holds the same state (or,
 //           for a commit by checkpoint, the state before it), never a mixture
@@ -37,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -87,6 +90,7 @@ private:
     Outcome load(int fd);
     Outcome readTail();
     Outcome reload();
+    Outcome checkUnchanged(int fd, const struct stat &st) const;
     Outcome appendRecord(const std::string &record);
     Outcome checkpoint(const Database &state, const std::vector<NamedVersion> &versions, uint64_t commitCount);
     bool needsCheckpoint(const Database &state) const;

@@ -1,7 +1,9 @@
 // Database files: named versions through the log, by checkpoints and from archives; files of the
 // whole-file format 1 and their conversion; readers in other processes; a connection catching up
 // with the commits of another.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,11 +42,11 @@ struct Committed {
     std::string state;    // encodeDatabase of what the transaction committed
 };
 
-// A connection of its own to "db", for a child process (where a failed EXPECT goes unseen).
-bv::Outcome ownConnection(bv::Connection *&out) {
+// A connection of its own to a database, for a child process (where a failed EXPECT goes unseen).
+bv::Outcome ownConnection(bv::Connection *&out, const char *name = "db") {
     int32_t h = 0;
     BV_TRY(bv::allocateConnection(h));
-    BV_TRY(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr));
+    BV_TRY(bv::connectDatabase(h, "localhost", name, nullptr, nullptr));
     return bv::connection(h, out);
 }
 
@@ -644,6 +646,74 @@ TEST_F(FileTest, ACommitThatChangedNothingWritesNothing) {
 }
 
 // ---- other processes and other connections
+
+// The lock file replaced by another program between its open and its flock (the seam does it,
+// right before acquire's flock, and holds the new file locked): the lock is taken on the file at
+// the lock's name, so the holder of the new file is waited for, not joined.
+std::string gLockPath;
+int gLockHolder = -1;
+int replaceLockFileBeforeFlock(bv::StorageCall call) {
+    if (call != bv::StorageCall::Lock || gLockHolder >= 0) return 0;
+    unlink(gLockPath.c_str());
+    gLockHolder = open(gLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (gLockHolder >= 0) flock(gLockHolder, LOCK_EX);
+    return 0;
+}
+
+TEST_F(FileTest, TheWriteLockIsTakenOnTheFileAtTheLockName) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    gLockPath = dataPath("db.lock");
+    gLockHolder = -1;
+    ASSERT_TRUE(bv::setConnectionOption(c.handle, bv::kOptionLockWaitTime, 50).ok());
+    bv::setStorageFault(replaceLockFileBeforeFlock);
+    EXPECT_STATUS(bv::startTransaction(c, 0), WRITEWAITTIME);
+    bv::setStorageFault(nullptr);
+    ASSERT_GE(gLockHolder, 0);
+    close(gLockHolder);
+    EXPECT_TRUE(bv::startTransaction(c, 0).ok()) << "the lock is free once its holder lets go";
+}
+
+// Another program removes the lock file while a transaction holds it, so that a writer in another
+// process takes a new one and commits. The first writer's commit then meets a record or a file it
+// did not expect and fails, through the log or by a checkpoint, and the other's commit stands.
+TEST_F(FileTest, ACommitNeverCutsOffOrReplacesAnotherWritersCommit) {
+    int number = 0;
+    for (Commit first : {Commit::ThroughLog, Commit::ByCheckpoint}) {
+        for (Commit other : {Commit::ThroughLog, Commit::ByCheckpoint}) {
+            const std::string name = "db" + std::to_string(++number);
+            const std::string what = "case " + name;
+            bv::Connection &a = connect(name);
+            makePersonClass(a);
+            ASSERT_TRUE(bv::startTransaction(a, 0).ok());
+            bv::ObjectId ann = 0;
+            ASSERT_TRUE(write(a).createObject(person_, ann).ok());
+            if (first == Commit::ByCheckpoint) addCrowd(write(a), person_, name_);
+            std::filesystem::remove(dataPath(name + ".lock"));
+            bv::ObjectId bob = 0;
+            bv::Outcome committed = inChild([&] {
+                bv::Connection *b = nullptr;
+                BV_TRY(ownConnection(b, name.c_str()));
+                BV_TRY(bv::startTransaction(*b, 0));
+                BV_TRY(write(*b).createObject(person_, bob));
+                if (other == Commit::ByCheckpoint) addCrowd(write(*b), person_, name_);
+                return bv::commitTransaction(*b, nullptr, nullptr);
+            });
+            ASSERT_TRUE(committed.ok()) << what << ": " << committed.message();
+            EXPECT_STATUS(bv::commitTransaction(a, nullptr, nullptr), SYSTEMERROR);
+            EXPECT_EQ(a.access.kind, bv::AccessKind::Transaction) << what << ": the transaction stays open";
+            ASSERT_TRUE(bv::abortTransaction(a).ok());
+            bv::Connection &fresh = connect(name);
+            ASSERT_TRUE(bv::startVersionAccess(fresh, nullptr).ok());
+            std::vector<bv::ObjectId> people;
+            ASSERT_TRUE(read(fresh).instances(person_, false, people).ok());
+            ASSERT_FALSE(people.empty()) << what;
+            EXPECT_EQ(people.front(), ann) << what << ": the other writer's first object";
+            EXPECT_EQ(people.size(), other == Commit::ByCheckpoint ? 1 + kCrowd : 1) << what;
+            bv::freeAllConnections();
+        }
+    }
+}
 
 // A child reads in a loop, by read-only transactions, latest-state access and named versions,
 // while the parent commits through the log, by checkpoints and with checkpoints after commits.
