@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "codec.h"
@@ -17,6 +20,7 @@ namespace bv {
 namespace {
 
 bool gCheckpointEveryCommit = false;
+int gFlushWaitMilliseconds = kFlushWaitMilliseconds;
 constexpr uint64_t kMaxLegacyFile = uint64_t{1} << 34;  // format 1 is read whole
 
 std::string errnoText() { return std::strerror(errno); }
@@ -234,9 +238,65 @@ struct FileCloser {
     }
 };
 
+// A lock on an open database file: shared while a reader reads the log (or a new file), exclusive
+// while a commit is not yet durable (from the write of its record to its flush; for a commit by
+// checkpoint, from the rename to the folder's flush). So no reader in any process reads a commit
+// before its flush succeeded. The wait for it is bounded (the flush wait): a reader that runs out
+// gets BRENVIK_WRITEWAITTIME. Let go when the lock ends; declared after the descriptor's closer,
+// so that it ends first.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock() { unlock(); }
+
+    Outcome lock(int fd, int how, const std::string &path) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gFlushWaitMilliseconds);
+        auto pause = std::chrono::microseconds(50);
+        for (;;) {
+            if (sys::flock(fd, how | LOCK_NB) == 0) {
+                fd_ = fd;
+                return success();
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return failure(Status::SYSTEMERROR, "cannot lock " + path + ": " + errnoText());
+            if (std::chrono::steady_clock::now() >= deadline)
+                return failure(Status::WRITEWAITTIME, how == LOCK_SH
+                                   ? "a commit to " + path + " is being made durable and did not finish within " +
+                                         std::to_string(gFlushWaitMilliseconds) + " ms"
+                                   : "readers of " + path + " did not let it go within " +
+                                         std::to_string(gFlushWaitMilliseconds) + " ms");
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(2000));
+        }
+    }
+    void unlock() {
+        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// An exclusive lock on the file at `path`, open at fd as st says, that is still the file at that
+// name once locked (a checkpoint of another writer may have replaced it meanwhile); st is read
+// again under the lock.
+Outcome lockNamedFile(int fd, const std::string &path, FileLock &lock, struct stat &st) {
+    BV_TRY(lock.lock(fd, LOCK_EX, path));
+    struct stat named;
+    if (sys::fstat(fd, st) != 0 || ::lstat(path.c_str(), &named) != 0)
+        return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + errnoText());
+    if (named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+        return failure(Status::SYSTEMERROR, "the database file " + path + " was replaced during the transaction");
+    return success();
+}
+
 }  // namespace
 
 void setCheckpointEveryCommit(bool every) { gCheckpointEveryCommit = every; }
+void setFlushWaitMilliseconds(int milliseconds) { gFlushWaitMilliseconds = milliseconds; }
 
 DatabaseFile::~DatabaseFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -256,6 +316,8 @@ Outcome DatabaseFile::open(const DatabasePaths &paths, std::unique_ptr<DatabaseF
 // Reads the file open at fd (taken over: closed on failure) and makes it this one's view.
 Outcome DatabaseFile::load(int fd) {
     FileCloser guard{fd};
+    FileLock reading;
+    BV_TRY(reading.lock(fd, LOCK_SH, paths_.file));
     struct stat st;
     if (sys::fstat(fd, st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     FileHeader header;
@@ -310,6 +372,8 @@ Outcome DatabaseFile::readTail() {
     const bool afterRecord = log_.offset > header_.tableLength;
     if (size < log_.offset) return reload();
     if (size == log_.offset && !afterRecord) return success();
+    FileLock reading;
+    if (size > log_.offset) BV_TRY(reading.lock(fd_, LOCK_SH, paths_.file));
     LogReader log(fd_, size, paths_.file);
     if (afterRecord) {
         const uint8_t *last = nullptr;
@@ -361,7 +425,8 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     if (!table_ || record.size() > share) {
         std::vector<NamedVersion> versions = versions_;
         if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kTableFormat});
-        return checkpoint(*working, versions, log_.commitCount + 1);
+        bool renamed = false;
+        return checkpoint(*working, versions, log_.commitCount + 1, &renamed);
     }
     BV_TRY(appendRecord(record));
     log_.offset += record.size();
@@ -373,7 +438,7 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     state_ = std::move(working);
     const std::shared_ptr<const Database> committed = state_;  // the checkpoint replaces state_
     if (gCheckpointEveryCommit || log_.offset - tableLength > share || needsCheckpoint(*committed))
-        checkpoint(*committed, versions_, log_.commitCount);  // the commit stands either way
+        checkpoint(*committed, versions_, log_.commitCount, nullptr);  // the commit stands either way
     return success();
 }
 
@@ -406,6 +471,8 @@ Outcome DatabaseFile::appendRecord(const std::string &record) {
     struct stat st;
     BV_TRY(openDataFile(paths_.file, O_RDWR, Status::SYSTEMERROR, fd, st));
     FileCloser guard{fd};
+    FileLock durable;
+    BV_TRY(lockNamedFile(fd, paths_.file, durable, st));
     BV_TRY(checkUnchanged(fd, st));
     if (static_cast<uint64_t>(st.st_size) > log_.offset && sys::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
         return failure(Status::SYSTEMERROR, "cannot write " + paths_.file + ": " + errnoText());
@@ -418,14 +485,16 @@ Outcome DatabaseFile::appendRecord(const std::string &record) {
         if (sys::ftruncate(fd, static_cast<off_t>(log_.offset)) == 0) sys::fdatasync(fd);
         return written;
     }
+    durable.unlock();
     commitStepDone(2);
     return success();
 }
 
-// Steps 3 to 7: the whole state as the table of a new file. For a commit by checkpoint this is the
-// commit, and its failure the commit's; otherwise the caller lets a failure pass.
+// Steps 3 to 7: the whole state as the table of a new file. With `committed` the checkpoint is the
+// commit, its failure the commit's, and *committed is set once the rename made it; otherwise the
+// caller lets a failure pass.
 Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedVersion> &versions,
-                                 uint64_t commitCount) {
+                                 uint64_t commitCount, bool *committed) {
     FileHeader header;
     header.nonce = header_.nonce;
     header.commitCount = commitCount;
@@ -433,8 +502,9 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     int fd = -1;
     struct stat created;
     BV_TRY(openDataFile(paths_.temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, created));
+    FileCloser guard{fd};
+    FileLock durable;  // the new file, from its rename to the folder's flush, when it is a commit
     Outcome written = [&]() -> Outcome {
-        FileCloser guard{fd};
         TableWriter table(fd, paths_.temp, header);
         Writer encoded;
         BV_TRY(state.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
@@ -487,16 +557,24 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         }
     }
     commitStepDone(5);
-    int current = -1;
-    struct stat seen;
-    Outcome unchanged = openForReading(paths_.file, current, seen);
-    FileCloser currentGuard{current};
-    if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
-    if (!unchanged.ok()) return abandon(unchanged);
-    if (sys::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
-        return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
+    {
+        // The file this view read is replaced only as it is, locked against another writer.
+        int current = -1;
+        struct stat seen;
+        Outcome unchanged = openForReading(paths_.file, current, seen);
+        FileCloser currentGuard{current};
+        FileLock replacing;
+        if (unchanged.ok()) unchanged = lockNamedFile(current, paths_.file, replacing, seen);
+        if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
+        if (unchanged.ok() && committed) unchanged = durable.lock(fd, LOCK_EX, paths_.temp);
+        if (!unchanged.ok()) return abandon(unchanged);
+        if (sys::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
+            return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
+        if (committed) *committed = true;
+    }
     commitStepDone(6);
     syncFolder(paths_.folder);  // the rename made it; a failed flush does not undo that
+    durable.unlock();
     commitStepDone(7);
     // Read the new file back; should that fail, the next refresh tries again. Its objects are
     // those of `state`: the ones decoded already are not read again.

@@ -2,11 +2,11 @@
 // (commit_log.h) and the committed state the two make; commits, checkpoints and named versions.
 //
 // A commit appends one record to the log (steps 1 and 2); one that changed nothing and names no
-// version writes nothing at all (a version name is kept by its record). When the log has grown past its share
-// (a quarter of the table, kept between kMinCheckpointLog and kMaxCheckpointLog, so that opening
-// replays little), or the state has an index the table has no entries of, a checkpoint follows
-// and writes the whole state as a new table in a new file (steps 3 to 7); a commit whose record
-// alone would pass that share is made by the checkpoint instead of the log.
+// version writes nothing at all (a version name is kept by its record). When the log has grown
+// past its share (a quarter of the table, kept between kMinCheckpointLog and kMaxCheckpointLog, so
+// that opening replays little), or the state has an index the table has no entries of, a
+// checkpoint follows and writes the whole state as a new table in a new file (steps 3 to 7); a
+// commit whose record alone would pass that share is made by the checkpoint instead of the log.
 //   1. append the record at the log's end (cutting off a torn tail first; a well-formed record
 //      there, which another writer made, fails the commit instead)
 //        -> a complete record counts once it is in the file; a torn one is ignored
@@ -26,8 +26,16 @@
 //   7. flush the data folder
 //        -> the rename is on disk
 // A failed checkpoint after a commit through the log leaves the commit standing; the next commit
-// tries again. Readers take no lock: a reader holds its file open (a checkpoint's rename leaves
-// it the old file, complete) and reads the log only up to the last whole record.
+// tries again.
+//
+// Durable before visible. A reader holds its file open (a checkpoint's rename leaves it the old
+// file, complete) and takes a shared flock on it while it reads the log or opens the file; a
+// commit holds an exclusive flock on the file from the write of its record (step 1) until its
+// flush succeeded or the record was taken back (step 2), and a commit by checkpoint one on the new
+// file from before its rename (step 6) until the folder's flush (step 7). So no reader in any
+// process reads a commit before it is durable. A reader waits for that at most
+// kFlushWaitMilliseconds, then fails with BRENVIK_WRITEWAITTIME. These flocks on the database file
+// are apart from the write lock on N.lock, which orders writers.
 //
 // A named version is the state after the commit that named it: (serial of the file, log offset of
 // the record's end). The checkpoint that replaces that file keeps the file as its archive (step
@@ -58,6 +66,11 @@ constexpr uint64_t kMaxCheckpointLog = 4 * 1024 * 1024;
 static_assert(kMaxCheckpointLog <= kMaxRecordBytes, "a record of the log passes the largest record");
 // Test hook: checkpoint after every commit (true) or by the policy (false, the default).
 void setCheckpointEveryCommit(bool every);
+// How long a reader waits for a commit that is being made durable (and a commit for the readers
+// of the log) before it gives up.
+constexpr int kFlushWaitMilliseconds = 10000;
+// Test hook: another wait than kFlushWaitMilliseconds (0: none).
+void setFlushWaitMilliseconds(int milliseconds);
 
 class DatabaseFile {
 public:
@@ -92,7 +105,8 @@ private:
     Outcome reload();
     Outcome checkUnchanged(int fd, const struct stat &st) const;
     Outcome appendRecord(const std::string &record);
-    Outcome checkpoint(const Database &state, const std::vector<NamedVersion> &versions, uint64_t commitCount);
+    Outcome checkpoint(const Database &state, const std::vector<NamedVersion> &versions, uint64_t commitCount,
+                       bool *committed);
     bool needsCheckpoint(const Database &state) const;
 
     DatabasePaths paths_;

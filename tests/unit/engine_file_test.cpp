@@ -822,24 +822,119 @@ TEST_F(FileTest, ReadersInOtherProcessesSeeOnlyCommittedStates) {
                                          "4: a state older than one seen before, 1x: a read failed";
 }
 
+// No reader in any process reads a commit before it is durable: one that comes while the commit's
+// record is written and not yet flushed (step 1), or while its new file is in place and the folder
+// not yet flushed (step 6 of a commit by checkpoint), waits for the flush. Here the readers come
+// from the commit's own step hook, which holds the commit up, so their wait (made short) runs out
+// and they are refused. So none reads a commit whose flush then fails and which is taken back.
+TEST_F(FileTest, NoReaderInAnyProcessSeesACommitBeforeItIsDurable) {
+    struct Case {
+        const char *what;
+        Commit kind;
+        int step;
+        bool flushFails;
+    };
+    const Case cases[] = {
+        {"through the log", Commit::ThroughLog, 1, false},
+        {"through the log, its flush failing", Commit::ThroughLog, 1, true},
+        {"by a checkpoint", Commit::ByCheckpoint, 6, false},
+    };
+    int number = 0;
+    for (const Case &k : cases) {
+        const std::string name = "db" + std::to_string(++number);
+        bv::Connection &w = connect(name);
+        makePersonClass(w);
+        bv::Connection &r = connect(name);  // its view stands before the commit
+        ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
+        bv::ObjectId made = 0;
+        ASSERT_TRUE(write(w).createObject(person_, made).ok());
+        if (k.kind == Commit::ByCheckpoint) addCrowd(write(w), person_, name_);
+        // The people a reader reads: a failure when it reads the new one.
+        auto people = [&](bv::Connection &c) -> bv::Outcome {
+            const bv::Database *db = nullptr;
+            BV_TRY(c.readView(db));
+            std::vector<bv::ObjectId> ids;
+            BV_TRY(db->instances(person_, false, ids));
+            const bool sees = std::find(ids.begin(), ids.end(), made) != ids.end();
+            return sees ? bv::failure(bv::Status::ERROR, "the commit is read") : bv::success();
+        };
+        struct Reader {
+            const char *what;
+            std::function<bv::Outcome()> read;
+        };
+        const Reader readers[] = {
+            {"a read-only transaction of an open connection",
+             [&] {
+                 BV_TRY(bv::startTransaction(r, 0));
+                 return people(r);
+             }},
+            {"version access of an open connection",
+             [&] {
+                 BV_TRY(bv::startVersionAccess(r, nullptr));
+                 return people(r);
+             }},
+            {"a new connection",
+             [&] {
+                 bv::Connection *c = nullptr;
+                 BV_TRY(ownConnection(c, name.c_str()));
+                 BV_TRY(bv::startVersionAccess(*c, nullptr));
+                 return people(*c);
+             }},
+        };
+        std::vector<bv::Outcome> during;
+        gAtStep = [&](int step) {
+            if (step != k.step) return;
+            for (const Reader &reader : readers)
+                during.push_back(inChild([&] {
+                    bv::setFlushWaitMilliseconds(50);
+                    return reader.read();
+                }));
+        };
+        if (k.flushFails) planFaults({{bv::StorageCall::Flush, 1, EIO}});
+        bv::setCommitStepHook(noteStep);
+        const bv::Outcome committed = bv::commitTransaction(w, nullptr, nullptr);
+        bv::setCommitStepHook(nullptr);
+        gAtStep = nullptr;
+        bv::setStorageFault(nullptr);
+        EXPECT_EQ(committed.ok(), !k.flushFails) << k.what << ": " << committed.message();
+        ASSERT_EQ(during.size(), std::size(readers)) << k.what;
+        for (size_t i = 0; i < during.size(); ++i) {
+            EXPECT_EQ(during[i].status(), bv::Status::WRITEWAITTIME)
+                << k.what << ", " << readers[i].what << ": " << bv::statusName(during[i].status()) << " "
+                << during[i].message();
+        }
+        const bv::Outcome later = inChild([&] { return readers[2].read(); });
+        EXPECT_EQ(later.ok(), k.flushFails) << k.what << ": after the commit, " << later.message();
+        bv::freeAllConnections();
+    }
+}
+
 // A reader that starts at a step of a commit (database_file.h) reads exactly the state before the
-// commit or the state after it: after it once the record is in the file, or, for a commit by
-// checkpoint, once the new file is in place. A new index is read from the log's schema until the
-// checkpoint that it calls for writes its entries; a query through it finds what a scan finds.
+// commit or the state after it: after it once the record is flushed, or, for a commit by
+// checkpoint, once the new file is in place and the folder flushed; in between it waits, and is
+// refused here at once (its wait is made 0: the commit cannot go on while its step hook reads). A
+// new index is read from the log's schema until the checkpoint that it calls for writes its
+// entries; a query through it finds what a scan finds.
 TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
     enum class Change { Values, Index, Crowd };
+    enum class Seen { Before, After, Refused };
     struct Case {
         Commit kind;
         Change change;
         int step;
-        bool after;
+        Seen seen;
     };
     std::vector<Case> cases;
     for (int step = 1; step <= 7; ++step) {
-        cases.push_back({Commit::ThenCheckpoint, Change::Values, step, true});
-        cases.push_back({Commit::ThenCheckpoint, Change::Index, step, true});
+        const Seen seen = step == 1 ? Seen::Refused : Seen::After;
+        cases.push_back({Commit::ThenCheckpoint, Change::Values, step, seen});
+        cases.push_back({Commit::ThenCheckpoint, Change::Index, step, seen});
     }
-    for (int step = 3; step <= 7; ++step) cases.push_back({Commit::ByCheckpoint, Change::Crowd, step, step >= 6});
+    for (int step = 3; step <= 7; ++step)
+        cases.push_back({Commit::ByCheckpoint, Change::Crowd, step,
+                         step < 6 ? Seen::Before : step == 6 ? Seen::Refused : Seen::After});
+    bv::setFlushWaitMilliseconds(0);
     const std::string query = "SELECT OID FROM Person WHERE age > 0 AND age < 40";
     int number = 0;
     for (const Case &k : cases) {
@@ -869,21 +964,27 @@ TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
         if (k.change == Change::Crowd) addCrowd(db, person_, name_);
         std::string seen;
         std::vector<int64_t> young;
-        bool looked = false;
+        bv::Outcome looked = bv::failure(bv::Status::FATAL, "the step was not reached");
         gAtStep = [&](int step) {
             if (step != k.step) return;
-            looked = bv::startTransaction(r, 0).ok();
-            if (!looked) return;
+            looked = bv::startTransaction(r, 0);
+            if (!looked.ok()) return;
             seen = bv::encodeDatabase(read(r));
             young = selected(r, query);
             EXPECT_TRUE(bv::commitTransaction(r, nullptr, nullptr).ok());
         };
         const std::string after = commitAs(w, k.kind, nullptr, k.change == Change::Index).state;
         gAtStep = nullptr;
-        ASSERT_TRUE(looked) << what;
-        EXPECT_EQ(seen, k.after ? after : before) << what;
-        const std::vector<int64_t> expected = k.after ? std::vector<int64_t>{p + 1, p + 2, q} : std::vector<int64_t>{p, p + 2};
-        EXPECT_EQ(young, expected) << what;
+        if (k.seen == Seen::Refused) {
+            EXPECT_STATUS(looked, WRITEWAITTIME);
+        } else {
+            ASSERT_TRUE(looked.ok()) << what << ": " << looked.message();
+            const bool isAfter = k.seen == Seen::After;
+            EXPECT_EQ(seen, isAfter ? after : before) << what;
+            const std::vector<int64_t> expected =
+                isAfter ? std::vector<int64_t>{p + 1, p + 2, q} : std::vector<int64_t>{p, p + 2};
+            EXPECT_EQ(young, expected) << what;
+        }
         ASSERT_TRUE(bv::startTransaction(r, 0).ok());
         EXPECT_EQ(selected(r, query), (std::vector<int64_t>{p + 1, p + 2, q})) << what << ": after the commit";
         EXPECT_TRUE(bv::freeConnection(r.handle).ok());

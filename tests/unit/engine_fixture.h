@@ -65,6 +65,7 @@ protected:
         bv::freeAllConnections();
         bv::setCommitStepHook(nullptr);
         bv::setCheckpointEveryCommit(false);
+        bv::setFlushWaitMilliseconds(bv::kFlushWaitMilliseconds);
         bv::setStorageFault(nullptr);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
