@@ -275,10 +275,27 @@ public:
         if (fd_ >= 0) ::flock(fd_, LOCK_UN);
         fd_ = -1;
     }
+    // Leaves the lock with the descriptor, which holds it until it is closed.
+    void keep() { fd_ = -1; }
 
 private:
     int fd_ = -1;
 };
+
+// What taking back a record that lies at `offset` did: its magic overwritten in place (a reader
+// then finds a bad last record, which it ignores), the file cut back to offset, and either of the
+// two flushed. A failed flush is not retried as it is: both change the file again first.
+struct TakenBack {
+    bool invalidated = false, cut = false, flushed = false;
+};
+TakenBack takeBack(int fd, uint64_t offset) {
+    static const char kNoRecord[4] = {};
+    TakenBack t;
+    t.invalidated = sys::pwrite(fd, kNoRecord, sizeof kNoRecord, static_cast<off_t>(offset)) == sizeof kNoRecord;
+    t.cut = sys::ftruncate(fd, static_cast<off_t>(offset)) == 0;
+    t.flushed = (t.invalidated || t.cut) && sys::fdatasync(fd) == 0;
+    return t;
+}
 
 // An exclusive lock on the file at `path`, open at fd as st says, that is still the file at that
 // name once locked (a checkpoint of another writer may have replaced it meanwhile); st is read
@@ -299,6 +316,11 @@ void setCheckpointEveryCommit(bool every) { gCheckpointEveryCommit = every; }
 void setFlushWaitMilliseconds(int milliseconds) { gFlushWaitMilliseconds = milliseconds; }
 
 DatabaseFile::~DatabaseFile() {
+    // A record this view could not take back: tried once more before its lock goes.
+    if (heldFd_ >= 0) {
+        takeBack(heldFd_, heldRecord_);
+        ::close(heldFd_);
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -354,6 +376,7 @@ Outcome DatabaseFile::load(int fd) {
 }
 
 Outcome DatabaseFile::refresh() {
+    if (heldFd_ >= 0) return failure(Status::SYSTEMERROR, refusal_);
     struct stat st;
     if (::lstat(paths_.file.c_str(), &st) != 0) {
         if (errno == ENOENT) return failure(Status::NOSUCHDB, "the database file " + paths_.file + " is gone");
@@ -414,6 +437,7 @@ bool DatabaseFile::needsCheckpoint(const Database &state) const {
 }
 
 Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName) {
+    if (!refusal_.empty()) return failure(Status::SYSTEMERROR, refusal_);
     // Nothing changed and no version to name: the committed state stands as it is.
     if (!versionName && working->store.changed().empty() && !working->schemaChanged &&
         working->nextId == state_->nextId)
@@ -481,9 +505,24 @@ Outcome DatabaseFile::appendRecord(const std::string &record) {
     if (written.ok() && sys::fdatasync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + paths_.file + ": " + errnoText());
     if (!written.ok()) {
-        // Not durable: take it back, so that no reader counts it.
-        if (sys::ftruncate(fd, static_cast<off_t>(log_.offset)) == 0) sys::fdatasync(fd);
-        return written;
+        // Not durable: taken back, so that no reader counts it. Where the engine cannot make sure
+        // of that, this view makes no more commits, and while the record may still read as whole
+        // it keeps the file locked, so that readers wait for it and give up instead.
+        const TakenBack undo = takeBack(fd, log_.offset);
+        if (!undo.invalidated && !undo.cut) {
+            refusal_ = "the record of a failed commit could not be taken back out of " + paths_.file +
+                       ": this connection makes no more commits, and readers of the database wait for it and "
+                       "give up until it is freed";
+            heldFd_ = fd;
+            heldRecord_ = log_.offset;
+            guard.fd = -1;
+            durable.keep();
+        } else if (!undo.flushed) {
+            refusal_ = "taking the record of a failed commit back out of " + paths_.file +
+                       " could not be flushed, so a power loss may bring it back: this connection makes no "
+                       "more commits";
+        }
+        return refusal_.empty() ? written : failure(written.status(), written.message() + "; " + refusal_);
     }
     durable.unlock();
     commitStepDone(2);

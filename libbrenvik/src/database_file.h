@@ -11,7 +11,10 @@
 //      there, which another writer made, fails the commit instead)
 //        -> a complete record counts once it is in the file; a torn one is ignored
 //   2. flush the file (fdatasync)
-//        -> the commit is durable: the commit point of a commit through the log
+//        -> the commit is durable: the commit point of a commit through the log. When the write or
+//           the flush fails, the record is taken back (its magic overwritten, the file cut back,
+//           both flushed) and the commit fails; where that cannot be made sure, the view makes no
+//           more commits (and keeps the file locked while the record may still read as whole)
 //   3. write the new table to N.bvdb.tmp (created 0600, truncated)
 //        -> N.bvdb untouched; the temporary file is never read and the next checkpoint overwrites it
 //   4. flush N.bvdb.tmp and close it
@@ -119,6 +122,12 @@ private:
     std::shared_ptr<const Database> state_;
     std::vector<NamedVersion> versions_;
     std::vector<LegacyVersion> legacyVersions_;  // those of a file of format 1
+    // Why this view makes no more commits (empty: it does): a failed commit it could not make sure
+    // to have taken back. heldFd_ (when open) keeps the file locked while that record, at
+    // heldRecord_, may still read as whole.
+    std::string refusal_;
+    int heldFd_ = -1;
+    uint64_t heldRecord_ = 0;
 };
 
 }  // namespace bv

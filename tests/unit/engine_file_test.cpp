@@ -645,6 +645,92 @@ TEST_F(FileTest, ACommitThatChangedNothingWritesNothing) {
     expectVersions(c, versions, "an empty commit with a version name");
 }
 
+// A commit whose write or flush fails is taken back and is read as committed by no one: not by the
+// same connection's next transaction, nor another process, nor after later commits. Its record is
+// made invalid in place and the file cut back, then flushed. Where neither took, the connection
+// keeps the file locked, so that readers wait and give up instead of reading the record, and makes
+// no more commits; where the undo's own flush failed (a power loss may bring the record back), it
+// makes no more commits. A new connection goes on.
+TEST_F(FileTest, ACommitWhoseFlushFailedIsReadAsCommittedByNoOne) {
+    enum class After { GoesOn, NoMoreCommits, Locked };
+    using bv::StorageCall;
+    struct Case {
+        const char *what;
+        std::vector<PlannedFault> faults;  // write 1 and flush 1 are the record's, the others the undo's
+        After after;
+    };
+    const Case cases[] = {
+        {"the flush", {{StorageCall::Flush, 1, EIO}}, After::GoesOn},
+        {"the flush and the cut", {{StorageCall::Flush, 1, EIO}, {StorageCall::Truncate, 1, EIO}}, After::GoesOn},
+        {"the flush and the overwrite", {{StorageCall::Flush, 1, EIO}, {StorageCall::Write, 2, EIO}}, After::GoesOn},
+        {"the write", {{StorageCall::Write, 1, ENOSPC}}, After::GoesOn},
+        {"the flush, the overwrite and the cut",
+         {{StorageCall::Flush, 1, EIO}, {StorageCall::Write, 2, EIO}, {StorageCall::Truncate, 1, EIO}},
+         After::Locked},
+        {"the flush and the undo's flush", {{StorageCall::Flush, 1, EIO}, {StorageCall::Flush, 2, EIO}},
+         After::NoMoreCommits},
+    };
+    int number = 0;
+    for (const Case &k : cases) {
+        const std::string name = "db" + std::to_string(++number);
+        bv::Connection &w = connect(name);
+        makePersonClass(w);
+        // The people a connection of its own reads, in another process.
+        auto peopleElsewhere = [&](size_t &count) {
+            return inChild([&] {
+                bv::setFlushWaitMilliseconds(50);
+                bv::Connection *c = nullptr;
+                BV_TRY(ownConnection(c, name.c_str()));
+                BV_TRY(bv::startVersionAccess(*c, nullptr));
+                std::vector<bv::ObjectId> ids;
+                BV_TRY(read(*c).instances(person_, false, ids));
+                return ids.size() == count ? bv::success() : bv::failure(bv::Status::ERROR, std::to_string(ids.size()) + " people");
+            });
+        };
+        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(write(w).createObject(person_, id).ok());
+        planFaults(k.faults);
+        EXPECT_STATUS(bv::commitTransaction(w, nullptr, nullptr), SYSTEMERROR);
+        bv::setStorageFault(nullptr);
+        EXPECT_EQ(faultsFired(), static_cast<int>(k.faults.size())) << k.what;
+        EXPECT_EQ(w.access.kind, bv::AccessKind::Transaction) << k.what << ": the transaction stays open";
+        ASSERT_TRUE(bv::abortTransaction(w).ok());
+
+        size_t none = 0;
+        bv::Outcome started = bv::startTransaction(w, 0);
+        bv::Outcome elsewhere = peopleElsewhere(none);
+        if (k.after == After::Locked) {
+            EXPECT_STATUS(started, SYSTEMERROR);
+            EXPECT_STATUS(elsewhere, WRITEWAITTIME);
+        } else {
+            ASSERT_TRUE(started.ok()) << k.what << ": " << started.message();
+            std::vector<bv::ObjectId> ids;
+            ASSERT_TRUE(read(w).instances(person_, false, ids).ok());
+            EXPECT_TRUE(ids.empty()) << k.what << ": the same connection reads the failed commit";
+            EXPECT_TRUE(elsewhere.ok()) << k.what << ", another process: " << elsewhere.message();
+            ASSERT_TRUE(write(w).createObject(person_, id).ok());
+            bv::Outcome next = bv::commitTransaction(w, nullptr, nullptr);
+            if (k.after == After::GoesOn) {
+                EXPECT_TRUE(next.ok()) << k.what << ": " << next.message();
+            } else {
+                EXPECT_STATUS(next, SYSTEMERROR);
+                EXPECT_NE(next.message().find("no more commits"), std::string::npos) << k.what << ": " << next.message();
+                ASSERT_TRUE(bv::abortTransaction(w).ok());
+            }
+        }
+        // A new connection goes on, once the one that could not take its record back is gone.
+        EXPECT_TRUE(bv::freeConnection(w.handle).ok());
+        bv::Connection &again = connect(name);
+        ASSERT_TRUE(bv::startTransaction(again, 0).ok()) << k.what;
+        ASSERT_TRUE(write(again).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::commitTransaction(again, nullptr, nullptr).ok()) << k.what;
+        size_t expected = k.after == After::GoesOn ? 2 : 1;  // with the one just made
+        EXPECT_TRUE(peopleElsewhere(expected).ok()) << k.what;
+        bv::freeAllConnections();
+    }
+}
+
 // ---- other processes and other connections
 
 // The lock file replaced by another program between its open and its flock (the seam does it,
