@@ -200,6 +200,7 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
                   Opened &out) {
     TableContents contents;
     std::shared_ptr<const TableFile> table;
+    sys::allocating();
     BV_TRY(TableFile::open(fd, static_cast<uint64_t>(st.st_size), path, header, table, contents));
     auto db = std::make_shared<Database>();
     db->nextId = contents.nextId;
@@ -235,6 +236,18 @@ struct FileCloser {
     int fd;
     ~FileCloser() {
         if (fd >= 0) ::close(fd);
+    }
+};
+
+// A checkpoint's new file while it is made: removed when that ends, unless it was renamed into
+// place (also when the checkpoint ends by an exception).
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool renamed = false;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!renamed) ::unlink(path.c_str());
     }
 };
 
@@ -436,27 +449,35 @@ bool DatabaseFile::needsCheckpoint(const Database &state) const {
     return false;
 }
 
-Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName) {
+Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName, bool &done) {
+    done = false;
     if (!refusal_.empty()) return failure(Status::SYSTEMERROR, refusal_);
     // Nothing changed and no version to name: the committed state stands as it is.
     if (!versionName && working->store.changed().empty() && !working->schemaChanged &&
-        working->nextId == state_->nextId)
+        working->nextId == state_->nextId) {
+        done = true;
         return success();
+    }
     const uint64_t tableLength = table_ ? header_.tableLength : 0;
     const uint64_t share = std::clamp(tableLength / 4, kMinCheckpointLog, kMaxCheckpointLog);
     uint64_t chain = 0;
+    sys::allocating();
     std::string record = encodeCommit(*working, log_, versionName, chain);
     if (!table_ || record.size() > share) {
         std::vector<NamedVersion> versions = versions_;
         if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kTableFormat});
-        bool renamed = false;
-        return checkpoint(*working, versions, log_.commitCount + 1, &renamed);
+        return checkpoint(*working, versions, log_.commitCount + 1, &done);
     }
+    // What the view keeps of the commit is made ready before its commit point.
+    NamedVersion named{versionName ? *versionName : std::string(), header_.serial, log_.offset + record.size(),
+                       kTableFormat};
+    versions_.reserve(versions_.size() + 1);
     BV_TRY(appendRecord(record));
+    done = true;
     log_.offset += record.size();
     log_.chain = chain;
     ++log_.commitCount;
-    if (versionName) versions_.push_back(NamedVersion{*versionName, header_.serial, log_.offset, kTableFormat});
+    if (versionName) versions_.push_back(std::move(named));
     working->store.forgetChanges();
     working->schemaChanged = false;
     state_ = std::move(working);
@@ -538,12 +559,13 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     header.nonce = header_.nonce;
     header.commitCount = commitCount;
     header.serial = header_.serial + 1;
-    int fd = -1;
+    TempFile temp{paths_.temp};
     struct stat created;
-    BV_TRY(openDataFile(paths_.temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, created));
-    FileCloser guard{fd};
+    BV_TRY(openDataFile(temp.path, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, temp.fd, created));
+    const int fd = temp.fd;
     FileLock durable;  // the new file, from its rename to the folder's flush, when it is a commit
     Outcome written = [&]() -> Outcome {
+        sys::allocating();
         TableWriter table(fd, paths_.temp, header);
         Writer encoded;
         BV_TRY(state.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
@@ -574,11 +596,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         commitStepDone(4);
         return success();
     }();
-    auto abandon = [&](Outcome why) {
-        ::unlink(paths_.temp.c_str());
-        return why;
-    };
-    if (!written.ok()) return abandon(written);
+    if (!written.ok()) return written;
     bool archive = false;
     for (const NamedVersion &v : versions)
         archive = archive || v.serial == header_.serial;
@@ -592,7 +610,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
             const bool replaced = !ours && errno == EEXIST && ::unlink(path.c_str()) == 0 &&
                                   sys::link(paths_.file.c_str(), path.c_str()) == 0;
             if (!ours && !replaced)
-                return abandon(failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText()));
+                return failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText());
         }
     }
     commitStepDone(5);
@@ -606,9 +624,10 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         if (unchanged.ok()) unchanged = lockNamedFile(current, paths_.file, replacing, seen);
         if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
         if (unchanged.ok() && committed) unchanged = durable.lock(fd, LOCK_EX, paths_.temp);
-        if (!unchanged.ok()) return abandon(unchanged);
-        if (sys::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
-            return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
+        if (!unchanged.ok()) return unchanged;
+        if (sys::rename(temp.path.c_str(), paths_.file.c_str()) != 0)
+            return failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText());
+        temp.renamed = true;
         if (committed) *committed = true;
     }
     commitStepDone(6);

@@ -94,9 +94,12 @@ public:
     std::vector<std::string> versionNames() const;
 
     // Commits `working`, made from state() by a transaction that holds the write lock (and
-    // refreshed after taking it); with a version name, keeps the committed state under it. On
-    // failure the file and state() are as before.
-    Outcome commit(std::shared_ptr<Database> working, const std::string *versionName);
+    // refreshed after taking it); with a version name, keeps the committed state under it. `done`
+    // is set once the commit point is passed (database_file.h's steps 2 and 6): from then on the
+    // commit stands, whatever fails (or throws) later, which fails only the checkpoint; the
+    // outcome is then a success, or a failure that says what is not known of it. Until then a
+    // failure leaves the file and state() as before.
+    Outcome commit(std::shared_ptr<Database> working, const std::string *versionName, bool &done);
 
     // The state a named version holds: BRENVIK_NOSUCHVERSION.
     Outcome openVersion(const std::string &name, std::shared_ptr<const Database> &out) const;

@@ -91,11 +91,19 @@ Outcome commitTransaction(Connection &c, const char *prefix, const char **versio
     }
     std::string name;
     if (prefix) name = std::string(prefix) + "_" + std::to_string(c.file->commitCount() + 1);
-    BV_TRY(c.file->commit(c.access.working, prefix ? &name : nullptr));
+    // Past its commit point a commit stands and the transaction ends, whatever fails after it.
+    bool done = false;
+    Outcome committed;
+    try {
+        committed = c.file->commit(c.access.working, prefix ? &name : nullptr, done);
+    } catch (...) {
+        if (!done) throw;
+    }
+    if (!done) return committed;
     resetAccess(c);
-    if (prefix) c.versionName = name;
+    if (prefix) c.versionName.swap(name);
     if (versionName) *versionName = prefix ? c.versionName.c_str() : nullptr;
-    return success();
+    return committed;
 }
 
 Outcome abortTransaction(Connection &c) {

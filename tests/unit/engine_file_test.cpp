@@ -52,6 +52,16 @@ bv::Outcome ownConnection(bv::Connection *&out, const char *name = "db") {
 
 bv::Outcome mismatch(const std::string &what) { return bv::failure(bv::Status::FATAL, what); }
 
+// The instances of cls in the latest state of a database, as a connection of its own reads them.
+bv::Outcome latestInstances(const std::string &name, bv::ObjectId cls, std::vector<bv::ObjectId> &out) {
+    bv::Connection *c = nullptr;
+    BV_TRY(ownConnection(c, name.c_str()));
+    BV_TRY(bv::startVersionAccess(*c, nullptr));
+    const bv::Database *db = nullptr;
+    BV_TRY(c->readView(db));
+    return db->instances(cls, false, out);
+}
+
 // What version access reads on c, encoded: the latest state for a null name.
 bv::Outcome accessedState(bv::Connection &c, const char *name, std::string &out) {
     BV_TRY(bv::startVersionAccess(c, name));
@@ -206,6 +216,17 @@ protected:
         }
         made.push_back(id);
         if (crowd) addCrowd(db, person_, name_);
+    }
+
+    // A new database `name` with the Person class, and a connection to it whose open transaction
+    // adds a person (id), with a crowd when the commit is to be made by a checkpoint.
+    bv::Connection &addingAPerson(const std::string &name, Commit kind, bv::ObjectId &id) {
+        bv::Connection &c = connect(name);
+        makePersonClass(c);
+        EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+        EXPECT_TRUE(write(c).createObject(person_, id).ok());
+        if (kind == Commit::ByCheckpoint) addCrowd(write(c), person_, name_);
+        return c;
     }
 
     // A crowd of objects of class cls, each with a long text in attribute attr.
@@ -673,23 +694,17 @@ TEST_F(FileTest, ACommitWhoseFlushFailedIsReadAsCommittedByNoOne) {
     int number = 0;
     for (const Case &k : cases) {
         const std::string name = "db" + std::to_string(++number);
-        bv::Connection &w = connect(name);
-        makePersonClass(w);
-        // The people a connection of its own reads, in another process.
-        auto peopleElsewhere = [&](size_t &count) {
+        bv::ObjectId id = 0;
+        bv::Connection &w = addingAPerson(name, Commit::ThroughLog, id);
+        // Whether another process reads `count` people.
+        auto peopleElsewhere = [&](size_t count) {
             return inChild([&] {
                 bv::setFlushWaitMilliseconds(50);
-                bv::Connection *c = nullptr;
-                BV_TRY(ownConnection(c, name.c_str()));
-                BV_TRY(bv::startVersionAccess(*c, nullptr));
                 std::vector<bv::ObjectId> ids;
-                BV_TRY(read(*c).instances(person_, false, ids));
+                BV_TRY(latestInstances(name, person_, ids));
                 return ids.size() == count ? bv::success() : bv::failure(bv::Status::ERROR, std::to_string(ids.size()) + " people");
             });
         };
-        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
-        bv::ObjectId id = 0;
-        ASSERT_TRUE(write(w).createObject(person_, id).ok());
         planFaults(k.faults);
         EXPECT_STATUS(bv::commitTransaction(w, nullptr, nullptr), SYSTEMERROR);
         bv::setStorageFault(nullptr);
@@ -697,9 +712,8 @@ TEST_F(FileTest, ACommitWhoseFlushFailedIsReadAsCommittedByNoOne) {
         EXPECT_EQ(w.access.kind, bv::AccessKind::Transaction) << k.what << ": the transaction stays open";
         ASSERT_TRUE(bv::abortTransaction(w).ok());
 
-        size_t none = 0;
         bv::Outcome started = bv::startTransaction(w, 0);
-        bv::Outcome elsewhere = peopleElsewhere(none);
+        bv::Outcome elsewhere = peopleElsewhere(0);
         if (k.after == After::Locked) {
             EXPECT_STATUS(started, SYSTEMERROR);
             EXPECT_STATUS(elsewhere, WRITEWAITTIME);
@@ -725,9 +739,49 @@ TEST_F(FileTest, ACommitWhoseFlushFailedIsReadAsCommittedByNoOne) {
         ASSERT_TRUE(bv::startTransaction(again, 0).ok()) << k.what;
         ASSERT_TRUE(write(again).createObject(person_, id).ok());
         ASSERT_TRUE(bv::commitTransaction(again, nullptr, nullptr).ok()) << k.what;
-        size_t expected = k.after == After::GoesOn ? 2 : 1;  // with the one just made
-        EXPECT_TRUE(peopleElsewhere(expected).ok()) << k.what;
+        EXPECT_TRUE(peopleElsewhere(k.after == After::GoesOn ? 2 : 1).ok()) << k.what << ": with the one just made";
         bv::freeAllConnections();
+    }
+}
+
+// An allocation that fails at any point of a commit: before the commit point the commit fails
+// (BRENVIK_MEMORYFAULT), the transaction stays open and no one reads it; after it (in the
+// checkpoint that follows, or in reading the new file back) the commit is reported done and the
+// transaction ends, and what failed fails only the checkpoint. No temporary file is left either way.
+TEST_F(FileTest, ACommitIsReportedAsWhatTheFileHoldsWhenAnAllocationFails) {
+    int number = 0;
+    for (Commit kind : {Commit::ThenCheckpoint, Commit::ByCheckpoint}) {
+        for (int nth = 1;; ++nth) {
+            const std::string name = "db" + std::to_string(++number);
+            const std::string what = std::string(kind == Commit::ByCheckpoint ? "by a checkpoint" : "then a checkpoint") +
+                                     ", allocation " + std::to_string(nth);
+            bv::ObjectId id = 0;
+            bv::Connection &c = addingAPerson(name, kind, id);
+            bv::setCheckpointEveryCommit(kind == Commit::ThenCheckpoint);
+            planFaults({{bv::StorageCall::Allocate, nth, ENOMEM}});
+            const BvStatus status = BvCommitTransaction(nullptr, nullptr);
+            bv::setStorageFault(nullptr);
+            bv::setCheckpointEveryCommit(false);
+            if (faultsFired() == 0) {
+                EXPECT_EQ(status, BRENVIK_SUCCESS) << what;
+                break;
+            }
+            const bool done = status == BRENVIK_SUCCESS;
+            EXPECT_TRUE(done || status == BRENVIK_MEMORYFAULT) << what << ": " << BvError();
+            EXPECT_EQ(c.access.kind == bv::AccessKind::None, done) << what << ": the transaction ends exactly when it is done";
+            const bv::Outcome seen = inChild([&] {
+                std::vector<bv::ObjectId> ids;
+                BV_TRY(latestInstances(name, person_, ids));
+                const bool found = std::find(ids.begin(), ids.end(), id) != ids.end();
+                return found == done ? bv::success() : bv::failure(bv::Status::ERROR, found ? "read" : "not read");
+            });
+            EXPECT_TRUE(seen.ok()) << what << ": another process: the commit is " << seen.message();
+            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+                EXPECT_EQ(entry.path().filename().string().find(".bvdb.tmp"), std::string::npos)
+                    << what << ": " << entry.path();
+            bv::freeAllConnections();
+            ASSERT_LT(nth, 20) << what;
+        }
     }
 }
 
@@ -769,12 +823,8 @@ TEST_F(FileTest, ACommitNeverCutsOffOrReplacesAnotherWritersCommit) {
         for (Commit other : {Commit::ThroughLog, Commit::ByCheckpoint}) {
             const std::string name = "db" + std::to_string(++number);
             const std::string what = "case " + name;
-            bv::Connection &a = connect(name);
-            makePersonClass(a);
-            ASSERT_TRUE(bv::startTransaction(a, 0).ok());
             bv::ObjectId ann = 0;
-            ASSERT_TRUE(write(a).createObject(person_, ann).ok());
-            if (first == Commit::ByCheckpoint) addCrowd(write(a), person_, name_);
+            bv::Connection &a = addingAPerson(name, first, ann);
             std::filesystem::remove(dataPath(name + ".lock"));
             bv::ObjectId bob = 0;
             bv::Outcome committed = inChild([&] {
@@ -789,12 +839,10 @@ TEST_F(FileTest, ACommitNeverCutsOffOrReplacesAnotherWritersCommit) {
             EXPECT_STATUS(bv::commitTransaction(a, nullptr, nullptr), SYSTEMERROR);
             EXPECT_EQ(a.access.kind, bv::AccessKind::Transaction) << what << ": the transaction stays open";
             ASSERT_TRUE(bv::abortTransaction(a).ok());
-            bv::Connection &fresh = connect(name);
-            ASSERT_TRUE(bv::startVersionAccess(fresh, nullptr).ok());
             std::vector<bv::ObjectId> people;
-            ASSERT_TRUE(read(fresh).instances(person_, false, people).ok());
+            ASSERT_TRUE(latestInstances(name, person_, people).ok()) << what;
             ASSERT_FALSE(people.empty()) << what;
-            EXPECT_EQ(people.front(), ann) << what << ": the other writer's first object";
+            EXPECT_EQ(people.front(), ann) << what << ": the other writer's object (both start from one state)";
             EXPECT_EQ(people.size(), other == Commit::ByCheckpoint ? 1 + kCrowd : 1) << what;
             bv::freeAllConnections();
         }
@@ -928,14 +976,10 @@ TEST_F(FileTest, NoReaderInAnyProcessSeesACommitBeforeItIsDurable) {
     int number = 0;
     for (const Case &k : cases) {
         const std::string name = "db" + std::to_string(++number);
-        bv::Connection &w = connect(name);
-        makePersonClass(w);
+        bv::ObjectId made = 0;
+        bv::Connection &w = addingAPerson(name, k.kind, made);
         bv::Connection &r = connect(name);  // its view stands before the commit
         ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
-        ASSERT_TRUE(bv::startTransaction(w, 0).ok());
-        bv::ObjectId made = 0;
-        ASSERT_TRUE(write(w).createObject(person_, made).ok());
-        if (k.kind == Commit::ByCheckpoint) addCrowd(write(w), person_, name_);
         // The people a reader reads: a failure when it reads the new one.
         auto people = [&](bv::Connection &c) -> bv::Outcome {
             const bv::Database *db = nullptr;
