@@ -463,7 +463,7 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     uint64_t chain = 0;
     sys::allocating();
     std::string record = encodeCommit(*working, log_, versionName, chain);
-    if (!table_ || record.size() > share) {
+    if (!table_ || record.size() > share || folderUnflushed_) {
         std::vector<NamedVersion> versions = versions_;
         if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kTableFormat});
         return checkpoint(*working, versions, log_.commitCount + 1, &done);
@@ -631,7 +631,11 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         if (committed) *committed = true;
     }
     commitStepDone(6);
-    syncFolder(paths_.folder);  // the rename made it; a failed flush does not undo that
+    // The rename made the new file current, and a failed flush of the folder does not undo that;
+    // it leaves unknown whether a power loss would. The next commit then writes the file and its
+    // name again (by a checkpoint) rather than trust a flush that failed.
+    const Outcome flushed = syncFolder(paths_.folder);
+    folderUnflushed_ = !flushed.ok();
     durable.unlock();
     commitStepDone(7);
     // Read the new file back; should that fail, the next refresh tries again. Its objects are
@@ -640,6 +644,10 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     struct stat st;
     if (openForReading(paths_.file, nfd, st).ok() && load(nfd).ok() && table_ && header_.serial == header.serial)
         state.store.forEachDecoded([&](const Shared<Object> &o) { table_->adopt(o); });
+    if (!flushed.ok())
+        return failure(Status::SYSTEMERROR, committed ? "the commit is made and others read it, but " + flushed.message() +
+                                                            ", so a power loss may undo it"
+                                                      : flushed.message());
     return success();
 }
 

@@ -27,7 +27,10 @@
 //           loss the rename may be undone, leaving the old file, which holds the same state (or,
 //           for a commit by checkpoint, the state before it), never a mixture
 //   7. flush the data folder
-//        -> the rename is on disk
+//        -> the rename is on disk. When this flush fails, a power loss may still undo the rename:
+//           a commit by checkpoint is made but fails with a status that says so, a checkpoint
+//           after a commit through the log fails (the commit was durable before it), and the
+//           view's next commit is made by a checkpoint, which writes the file and its name again
 // A failed checkpoint after a commit through the log leaves the commit standing; the next commit
 // tries again.
 //
@@ -131,6 +134,8 @@ private:
     std::string refusal_;
     int heldFd_ = -1;
     uint64_t heldRecord_ = 0;
+    // The folder's flush after this view's last rename failed: its next commit is a checkpoint.
+    bool folderUnflushed_ = false;
 };
 
 }  // namespace bv

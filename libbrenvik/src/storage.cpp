@@ -274,9 +274,20 @@ Outcome createDatabaseFile(const std::string &name) {
     if (written.ok() && sys::link(temp.c_str(), paths.file.c_str()) != 0)
         written = errno == EEXIST ? failure(Status::INVALCREATION, "a database named " + name + " exists")
                                   : failure(Status::SYSTEMERROR, "cannot create " + paths.file + ": " + errnoText());
+    struct stat made;
+    const bool linked = written.ok() && ::lstat(paths.file.c_str(), &made) == 0;
     ::unlink(temp.c_str());
     BV_TRY(written);
-    syncFolder(paths.folder);  // the link made it; a failed flush does not undo that
+    // The new name is on disk once the folder is flushed: a create that cannot make sure of that
+    // takes the name back (while it is still the empty file it made) and is no create.
+    Outcome flushed = syncFolder(paths.folder);
+    if (!flushed.ok()) {
+        struct stat now;
+        if (linked && ::lstat(paths.file.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+            now.st_size == made.st_size)
+            ::unlink(paths.file.c_str());
+        return failure(Status::SYSTEMERROR, flushed.message() + ": the database " + name + " is not created");
+    }
     return success();
 }
 

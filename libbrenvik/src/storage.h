@@ -71,7 +71,8 @@ uint64_t randomNonce();
 
 // Creates an empty database file (making the data folder when needed). BRENVIK_INVALCREATION
 // when a database of that name exists; BRENVIK_SYSTEMERROR when the folder or file cannot be
-// made.
+// made, or the folder cannot be flushed after the new name was made (the name is then taken back:
+// no database is created).
 Outcome createDatabaseFile(const std::string &name);
 
 // A named version inside a file of format 1.

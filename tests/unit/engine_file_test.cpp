@@ -785,6 +785,55 @@ TEST_F(FileTest, ACommitIsReportedAsWhatTheFileHoldsWhenAnAllocationFails) {
     }
 }
 
+// A failed flush of the data folder after a new file took a database's name is reported, never
+// taken for success. A commit by checkpoint is then made (others read it, the transaction ends),
+// and BRENVIK_SYSTEMERROR says that a power loss may undo it; a commit through the log was durable
+// before its checkpoint and stands. Either way the connection's next commit writes the whole file
+// and its name again (by a checkpoint). A create whose folder flush fails leaves no database.
+TEST_F(FileTest, AFailedFolderFlushIsReported) {
+    int number = 0;
+    for (Commit kind : {Commit::ByCheckpoint, Commit::ThenCheckpoint}) {
+        const std::string name = "db" + std::to_string(++number);
+        const char *what = kind == Commit::ByCheckpoint ? "by a checkpoint" : "through the log, then a checkpoint";
+        bv::ObjectId id = 0;
+        bv::Connection &c = addingAPerson(name, kind, id);
+        bv::setCheckpointEveryCommit(kind == Commit::ThenCheckpoint);
+        planFaults({{bv::StorageCall::FolderFlush, 1, EIO}});
+        const bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
+        bv::setStorageFault(nullptr);
+        bv::setCheckpointEveryCommit(false);
+        EXPECT_EQ(faultsFired(), 1) << what;
+        if (kind == Commit::ByCheckpoint) {
+            EXPECT_STATUS(committed, SYSTEMERROR);
+            EXPECT_NE(committed.message().find("a power loss may undo it"), std::string::npos) << committed.message();
+        } else {
+            EXPECT_TRUE(committed.ok()) << what << ": " << committed.message();
+        }
+        EXPECT_EQ(c.access.kind, bv::AccessKind::None) << what << ": the commit is made";
+        const bv::Outcome seen = inChild([&] {
+            std::vector<bv::ObjectId> ids;
+            BV_TRY(latestInstances(name, person_, ids));
+            return std::find(ids.begin(), ids.end(), id) != ids.end() ? bv::success()
+                                                                      : bv::failure(bv::Status::ERROR, "not read");
+        });
+        EXPECT_TRUE(seen.ok()) << what << ": " << seen.message();
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        commitAs(c, Commit::ByCheckpoint);
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        commitAs(c, Commit::ThroughLog);
+    }
+    planFaults({{bv::StorageCall::FolderFlush, 1, EIO}});
+    const bv::Outcome made = bv::createDatabaseFile("fresh");
+    bv::setStorageFault(nullptr);
+    EXPECT_STATUS(made, SYSTEMERROR);
+    EXPECT_NE(made.message().find("is not created"), std::string::npos) << made.message();
+    for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+        EXPECT_NE(entry.path().filename().string().rfind("fresh", 0), 0u) << entry.path();
+    EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
+}
+
 // ---- other processes and other connections
 
 // The lock file replaced by another program between its open and its flock (the seam does it,
