@@ -26,9 +26,13 @@ constexpr uint64_t kMaxLegacyFile = uint64_t{1} << 34;  // format 1 is read whol
 std::string errnoText() { return std::strerror(errno); }
 
 // Opens a database file to read it (files.h: never blocks, never follows a link, only a regular
-// file).
+// file), when it is this user's: another user's file could change under the engine.
 Outcome openForReading(const std::string &path, int &fd, struct stat &st) {
-    return openDataFile(path, O_RDONLY, Status::DBNOTINIT, fd, st);
+    BV_TRY(openDataFile(path, O_RDONLY, Status::DBNOTINIT, fd, st));
+    if (st.st_uid == ::geteuid()) return success();
+    ::close(fd);
+    return failure(Status::DBNOTINIT, path + " belongs to another user (uid " + std::to_string(st.st_uid) +
+                                          "): the engine opens only its own user's database files");
 }
 
 Outcome readAt(int fd, void *buf, size_t n, uint64_t offset, const std::string &path, size_t *got = nullptr) {
@@ -239,15 +243,24 @@ struct FileCloser {
     }
 };
 
-// A checkpoint's new file while it is made: removed when that ends, unless it was renamed into
-// place (also when the checkpoint ends by an exception).
+// A checkpoint's new file while it is made, under a name nobody could take beforehand: removed
+// when that ends, unless it was renamed into place (also when the checkpoint ends by an
+// exception).
 struct TempFile {
     std::string path;
     int fd = -1;
     bool renamed = false;
+
+    Outcome make(const std::string &prefix) {
+        const std::string name = prefix + randomName();
+        struct stat st;
+        BV_TRY(openDataFile(name, O_WRONLY | O_CREAT | O_EXCL, Status::SYSTEMERROR, fd, st));
+        path = name;
+        return success();
+    }
     ~TempFile() {
         if (fd >= 0) ::close(fd);
-        if (!renamed) ::unlink(path.c_str());
+        if (!path.empty() && !renamed) ::unlink(path.c_str());
     }
 };
 
@@ -559,14 +572,15 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     header.nonce = header_.nonce;
     header.commitCount = commitCount;
     header.serial = header_.serial + 1;
-    TempFile temp{paths_.temp};
-    struct stat created;
-    BV_TRY(openDataFile(temp.path, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, temp.fd, created));
+    // Under the write lock any temporary file of this user is one that an ended checkpoint left.
+    removeStaleFiles(paths_.folder, paths_.temp, isRandomName);
+    TempFile temp;
+    BV_TRY(temp.make(paths_.temp));
     const int fd = temp.fd;
     FileLock durable;  // the new file, from its rename to the folder's flush, when it is a commit
     Outcome written = [&]() -> Outcome {
         sys::allocating();
-        TableWriter table(fd, paths_.temp, header);
+        TableWriter table(fd, temp.path, header);
         Writer encoded;
         BV_TRY(state.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
             if (o) {
@@ -592,7 +606,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         contents.versions = versions;
         BV_TRY(table.finish(contents));
         commitStepDone(3);
-        if (sys::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + paths_.temp + ": " + errnoText());
+        if (sys::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + temp.path + ": " + errnoText());
         commitStepDone(4);
         return success();
     }();
@@ -623,7 +637,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         FileLock replacing;
         if (unchanged.ok()) unchanged = lockNamedFile(current, paths_.file, replacing, seen);
         if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
-        if (unchanged.ok() && committed) unchanged = durable.lock(fd, LOCK_EX, paths_.temp);
+        if (unchanged.ok() && committed) unchanged = durable.lock(fd, LOCK_EX, temp.path);
         if (!unchanged.ok()) return unchanged;
         if (sys::rename(temp.path.c_str(), paths_.file.c_str()) != 0)
             return failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText());

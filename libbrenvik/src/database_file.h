@@ -15,13 +15,14 @@
 //           the flush fails, the record is taken back (its magic overwritten, the file cut back,
 //           both flushed) and the commit fails; where that cannot be made sure, the view makes no
 //           more commits (and keeps the file locked while the record may still read as whole)
-//   3. write the new table to N.bvdb.tmp (created 0600, truncated)
-//        -> N.bvdb untouched; the temporary file is never read and the next checkpoint overwrites it
-//   4. flush N.bvdb.tmp and close it
+//   3. write the new table to a new file N.bvdb.tmp.<random> (made 0600 with O_EXCL, once this
+//      user's stale ones are removed)
+//        -> N.bvdb untouched; the temporary file is never read, and the next checkpoint removes it
+//   4. flush the new file
 //        -> the same
 //   5. when a named version lives in N.bvdb, link N.bvdb to N.v<serial>.bvdb (its archive)
 //        -> N.bvdb still current, its versions readable under either name
-//   6. rename N.bvdb.tmp over N.bvdb (when N.bvdb is still the file the view read, with nothing
+//   6. rename the new file over N.bvdb (when N.bvdb is still the file the view read, with nothing
 //      well-formed past the view's end: else the commit fails, as in step 1)
 //        -> the new file is current: the commit point of a commit by checkpoint. After a power
 //           loss the rename may be undone, leaving the old file, which holds the same state (or,

@@ -371,8 +371,9 @@ TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
 }
 
 // A checkpoint ended right after it linked the archive (step 5) leaves the archive as a second
-// name of the current file; the commits after it still go to that file, and the next checkpoint
-// keeps the link it finds (the file is its own) and moves on.
+// name of the current file, and its new file; the commits after it still go to that file, and the
+// next checkpoint removes the stale new file, keeps the link it finds (the file is its own) and
+// moves on.
 TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     bv::Connection &c = connect();
     makePersonClass(c);
@@ -404,7 +405,10 @@ TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
     ASSERT_EQ(stat(dataPath("db.v1.bvdb").c_str(), &archive), 0);
     EXPECT_EQ(current.st_ino, archive.st_ino) << "one file under two names";
-    EXPECT_TRUE(std::filesystem::exists(dataPath("db.bvdb.tmp")));
+    size_t temporary = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+        temporary += entry.path().filename().string().rfind("db.bvdb.tmp.", 0) == 0;
+    EXPECT_EQ(temporary, 1u) << "the ended checkpoint's new file, which the next checkpoint removes";
 
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     ASSERT_TRUE(write(c).setValue(id, age_, integer(3)).ok());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "codec.h"
 #include "engine_fixture.h"
@@ -487,76 +488,165 @@ TEST_F(StorageTest, OnlyARegularFileIsOpenedAsADatabaseAndNothingThereIsFollowed
     EXPECT_TRUE(bv::startTransaction(c, 0).ok());
 }
 
-// The lock file and the temporary files of a commit and of a create: a link planted at one of their
-// names must not make the engine create, truncate or lock its target, and a FIFO must not block.
-TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
-    bv::Connection &c = connect();
-    makePersonClass(c);
-    const std::string target = folder_ + "/target", kept = "not the engine's\n";
-    struct Place {
-        const char *what;
-        std::function<std::string()> name;  // evaluated in the child: a create's name has its process
-        std::function<bv::Outcome()> step;
-    };
-    const Place places[] = {
-        {"the lock file", [] { return std::string("db.lock"); }, [&] { return bv::startTransaction(c, 0); }},
-        // A commit large enough to be made by a checkpoint, which writes the temporary file.
-        {"a commit's temporary file", [] { return std::string("db.bvdb.tmp"); },
-         [&] {
-             BV_TRY(bv::startTransaction(c, 0));
-             bv::ObjectId first = 0;
-             BV_TRY(write(c).createObjects(person_, 20000, first));
-             bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
-             if (c.access.kind != bv::AccessKind::Transaction)
-                 return bv::failure(bv::Status::FATAL, "the transaction did not stay open");
-             return committed;
-         }},
-        {"a create's temporary file", [] { return "fresh.bvdb.new." + std::to_string(getpid()); },
-         [] { return bv::createDatabaseFile("fresh"); }},
-    };
-    enum class Target { None, Missing, Kept };
-    struct Plant {
-        const char *what;
-        std::function<int(const std::string &)> plant;
-        const char *message;
-        Target target;
-    };
-    const Plant plants[] = {
-        {"a dangling link", [&](const std::string &at) { return symlink(target.c_str(), at.c_str()); },
+// Things another program may plant at a name in the data folder, with what is left of them: a
+// link's target is kept or stays missing, a FIFO is never opened.
+enum class Target { None, Missing, Kept };
+struct Plant {
+    const char *what;
+    std::function<int(const std::string &)> plant;
+    const char *message;  // when the engine refuses it
+    Target target;
+};
+std::vector<Plant> linksAndFifos(const std::string &target, const std::string &kept) {
+    return {
+        {"a dangling link", [=](const std::string &at) { return symlink(target.c_str(), at.c_str()); },
          "is a symbolic link", Target::Missing},
         {"a link to a file",
-         [&](const std::string &at) {
-             writeFile(target, kept);
+         [=](const std::string &at) {
+             std::ofstream(target, std::ios::binary) << kept;
              return symlink(target.c_str(), at.c_str());
          },
          "is a symbolic link", Target::Kept},
         {"a FIFO", [](const std::string &at) { return mkfifo(at.c_str(), 0600); }, "is not a regular file", Target::None},
     };
-    for (const Place &place : places) {
-        for (const Plant &plant : plants) {
-            bv::Outcome refused = inChild([&] {
-                const std::string at = dataPath(place.name());
-                std::filesystem::remove(at);
-                if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
-                return place.step();
-            });
-            EXPECT_STATUS(refused, SYSTEMERROR);
-            EXPECT_NE(refused.message().find(plant.message), std::string::npos)
-                << place.what << ", " << plant.what << ": " << refused.message();
-            if (plant.target == Target::Missing) {
-                EXPECT_FALSE(std::filesystem::exists(target)) << place.what << ": the target was made";
-            } else if (plant.target == Target::Kept) {
-                EXPECT_EQ(readFile(target), kept) << place.what << ": the target was written";
-            }
-            EXPECT_FALSE(std::filesystem::exists(dataPath("fresh.bvdb"))) << place.what << ", " << plant.what;
-            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
-                if (entry.is_symlink() || entry.is_fifo()) std::filesystem::remove(entry.path());
-            std::filesystem::remove(target);
+}
+
+// The lock file: a link planted at its name must not make the engine create or lock its target,
+// and a FIFO must not block.
+TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string target = folder_ + "/target", kept = "not the engine's\n", at = dataPath("db.lock");
+    for (const Plant &plant : linksAndFifos(target, kept)) {
+        bv::Outcome refused = inChild([&] {
+            std::filesystem::remove(at);
+            if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
+            return bv::startTransaction(c, 0);
+        });
+        EXPECT_STATUS(refused, SYSTEMERROR);
+        EXPECT_NE(refused.message().find(plant.message), std::string::npos) << plant.what << ": " << refused.message();
+        if (plant.target == Target::Missing) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << plant.what << ": the target was made";
+        } else if (plant.target == Target::Kept) {
+            EXPECT_EQ(readFile(target), kept) << plant.what << ": the target was written";
         }
+        std::filesystem::remove(at);
+        std::filesystem::remove(target);
     }
     EXPECT_TRUE(bv::startTransaction(c, 0).ok());
     EXPECT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+}
+
+// The temporary files of a checkpoint and of a create get names nobody can take beforehand: what
+// another program planted where the engine's temporary files once were (a link, a FIFO, another
+// user's file open to all), in a folder all may write to, is left as it is, and the commit or
+// create goes on with a file of its own, which becomes the database. A database file that another
+// user owns is refused, and left as it is.
+TEST_F(StorageTest, TemporaryFilesHaveNamesNobodyCanTakeBeforehand) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    ASSERT_EQ(chmod((folder_ + "/data").c_str(), 01777), 0);
+    const std::string target = folder_ + "/target", kept = "not the engine's\n";
+    std::vector<Plant> plants = linksAndFifos(target, kept);
+    // Another user's when this test may give it away (as root), else this user's.
+    plants.push_back({"a file open to all",
+                      [=](const std::string &at) {
+                          std::ofstream(at, std::ios::binary) << kept;
+                          if (chmod(at.c_str(), 0666) != 0) return -1;
+                          return chown(at.c_str(), 65534, 65534) == 0 || geteuid() != 0 ? 0 : -1;
+                      },
+                      nullptr, Target::None});
+    struct Place {
+        const char *what;
+        std::string name;  // where the engine's temporary file once was
+        std::function<bv::Outcome()> step;
+    };
+    const Place places[] = {
+        {"a commit by checkpoint", "db.bvdb.tmp",
+         [&] {
+             BV_TRY(bv::startTransaction(c, 0));
+             bv::ObjectId first = 0;
+             BV_TRY(write(c).createObjects(person_, 20000, first));
+             return bv::commitTransaction(c, nullptr, nullptr);
+         }},
+        {"a create", "fresh.bvdb.new.", [] { return bv::createDatabaseFile("fresh"); }},
+    };
+    for (const Place &place : places) {
+        for (const Plant &plant : plants) {
+            const std::string what = std::string(place.what) + ", " + plant.what;
+            bv::Outcome made = inChild([&] {
+                // A create's name had its process's number.
+                const std::string at = dataPath(place.name + (place.name.back() == '.' ? std::to_string(getpid()) : ""));
+                if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
+                return place.step();
+            });
+            EXPECT_TRUE(made.ok()) << what << ": " << made.message();
+            const std::string database = dataPath(place.name.substr(0, place.name.find('.')) + ".bvdb");
+            struct stat st;
+            ASSERT_EQ(lstat(database.c_str(), &st), 0) << what;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+            EXPECT_EQ(st.st_uid, geteuid()) << what;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << what;
+            if (plant.target == Target::Missing) {
+                EXPECT_FALSE(std::filesystem::exists(target)) << what << ": the target was made";
+            } else if (plant.target == Target::Kept) {
+                EXPECT_EQ(readFile(target), kept) << what << ": the target was written";
+            }
+            size_t planted = 0;
+            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data")) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind(place.name, 0) != 0) continue;
+                ++planted;
+                if (entry.is_regular_file() && !entry.is_symlink()) {
+                    EXPECT_EQ(readFile(entry.path()), kept) << what << ": the planted file was written";
+                }
+                std::filesystem::remove(entry.path());
+            }
+            EXPECT_EQ(planted, 1u) << what << ": the planted thing alone is left";
+            std::filesystem::remove(target);
+            std::filesystem::remove(dataPath("fresh.bvdb"));
+        }
+    }
+    // A database file of another user (given away, where the test may) is refused.
+    const std::string path = dataPath("db.bvdb");
+    if (chown(path.c_str(), 65534, 65534) == 0) {
+        const std::string before = readFile(path);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        bv::Outcome refused = bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        EXPECT_STATUS(refused, DBNOTINIT);
+        EXPECT_NE(refused.message().find("another user"), std::string::npos) << refused.message();
+        EXPECT_EQ(readFile(path), before);
+    }
+}
+
+// A killed create leaves its temporary file (named with its process's number); the next create of
+// that name removes those of processes that have ended, and no other: they never pile up.
+TEST_F(StorageTest, TheNextCreateRemovesWhatKilledCreatesLeft) {
+    ASSERT_TRUE(bv::createDatabaseFile("other").ok());
+    auto left = [&] {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+            if (entry.path().filename().string().rfind("fresh.", 0) == 0) names.insert(entry.path().filename().string());
+        return names;
+    };
+    for (int kill = 0; kill < 3; ++kill) {
+        bv::Outcome killed = inChild([] {
+            bv::setStorageFault([](bv::StorageCall call) -> int {
+                if (call == bv::StorageCall::Flush) _exit(42);  // the create is killed before its flush
+                return 0;
+            });
+            return bv::createDatabaseFile("fresh");
+        });
+        EXPECT_STATUS(killed, FATAL);
+        EXPECT_EQ(left().size(), 1u) << "after kill " << kill << ": the last killed create's file alone";
+    }
+    // One of a process that runs still: another create of that name, in flight.
+    const std::string running = "fresh.bvdb.new." + std::to_string(getpid()) + ".0123456789abcdef";
+    writeFile(dataPath(running), "");
     EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
+    EXPECT_EQ(left(), (std::set<std::string>{"fresh.bvdb", running}));
+    EXPECT_TRUE(std::filesystem::exists(dataPath("other.bvdb")));
 }
 
 // A file whose kind cannot be read (fstat fails) is reported as that failure, whichever of the
