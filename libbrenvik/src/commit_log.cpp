@@ -110,13 +110,10 @@ Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosi
         std::vector<ObjectId> known;
         for (const auto &e : db.schema.indexes) known.push_back(e.first);
         db.schema = std::move(schema);
-        db.fillNewIndexes(known);
+        BV_TRY(db.fillNewIndexes(known));
     }
     db.nextId = nextId;
-    for (Change &c : changes) {
-        if (c.object) db.replayObject(std::move(c.object));
-        else db.replayRemoval(c.id);
-    }
+    for (Change &c : changes) BV_TRY(c.object ? db.replayObject(std::move(c.object)) : db.replayRemoval(c.id));
     at.offset += size;
     at.chain = recordChecksum(record, size);
     at.commitCount = commitCount;

@@ -60,8 +60,9 @@ size_t findRecordMagic(const uint8_t *bytes, size_t n, size_t from);
 
 // Applies to db a whole record (checkRecord) of `size` bytes that lies at at.offset, advancing
 // `at`. A version name in it is added to versions with its offset (the record's end) and the
-// file's serial. BRENVIK_DBNOTINIT for a record whose content does not decode; db is then as
-// before.
+// file's serial. BRENVIK_DBNOTINIT for a record whose content does not decode (db is then as
+// before) or that changes an object whose former form is damaged (db is then partly changed, and
+// the caller drops it).
 Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosition &at, Database &db,
                     std::vector<NamedVersion> &versions);
 

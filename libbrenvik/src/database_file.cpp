@@ -434,13 +434,14 @@ Outcome DatabaseFile::readTail() {
     auto next = std::make_shared<Database>(*state_);
     LogPosition at = log_;
     std::vector<NamedVersion> found;
-    Outcome replayed = replayRecords(log, true, paths_.file, header_.serial, at, *next, found);
+    // A record that fails leaves the view as it was (the state may hold part of that record).
+    BV_TRY(replayRecords(log, true, paths_.file, header_.serial, at, *next, found));
     if (at.offset != log_.offset) {
         state_ = std::move(next);
         log_ = at;
         versions_.insert(versions_.end(), found.begin(), found.end());
     }
-    return replayed;
+    return success();
 }
 
 Outcome DatabaseFile::reload() {

@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "database_file.h"
 #include "selections.h"
+#include "sql_executor.h"
 
 namespace {
 
@@ -443,6 +444,87 @@ TEST_F(StorageTest, ALongTailOfZerosAfterTheLogIsNotRead) {
     std::vector<bv::ObjectId> seen;
     ASSERT_TRUE(read(early).instances(person_, false, seen).ok());
     EXPECT_EQ(seen.size(), people);
+}
+
+// Every read that meets a damaged object (its block fails its checksum) fails with
+// BRENVIK_DBNOTINIT, whatever reads it: never a null value, a row left out or an object skipped,
+// with success. Opening a file whose log changes such an object fails the same way.
+TEST_F(StorageTest, EveryReadThatMeetsADamagedObjectFails) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    auto sql = [](bv::Connection &on, const std::string &statement) {
+        bv::sql::ExecResult result;
+        bv::sql::SqlError error;
+        if (bv::sql::execute(on, statement, true, result, error)) return bv::success();
+        return bv::failure(error.status, statement + ": " + error.message);
+    };
+    // Ann, Bob and 62 others fill the table's first block; the club, a member of which Ann is,
+    // lies in the second.
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(sql(c, "CREATE CLASS Club (title STRING, members RELATIONSHIP TO Person)").ok());
+    ASSERT_TRUE(sql(c, "INSERT INTO Person VALUES ('Ann', 30), ('Bob', 40)").ok());
+    std::vector<bv::ObjectId> people;
+    ASSERT_TRUE(read(c).instances(person_, false, people).ok());
+    const std::string ann = std::to_string(people.at(0)), bob = std::to_string(people.at(1));
+    bv::ObjectId others = 0;
+    ASSERT_TRUE(write(c).createObjects(person_, 64, others).ok());
+    ASSERT_TRUE(sql(c, "INSERT INTO Club (title, members) VALUES ('chess', " + ann + ")").ok());
+    ASSERT_TRUE(sql(c, "CREATE INDEX byAge ON Person (age)").ok());
+    bv::setCheckpointEveryCommit(true);
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    bv::setCheckpointEveryCommit(false);
+    const std::string path = dataPath("db.bvdb");
+    std::string damaged = readFile(path);
+    damaged[64 + 20] ^= 0x40;  // in the first block
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(sql(c, "DELETE FROM Person WHERE age = 40").ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    std::string removing = readFile(path);  // its log also removes Bob
+    removing[64 + 20] ^= 0x40;
+    bv::freeAllConnections();
+
+    writeFile(path, removing);
+    int32_t h = 0;
+    ASSERT_TRUE(bv::allocateConnection(h).ok());
+    EXPECT_STATUS(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr), DBNOTINIT);
+
+    writeFile(path, damaged);
+    bv::Connection &r = connect();
+    struct Read {
+        const char *what;
+        std::function<bv::Outcome()> run;
+    };
+    auto statement = [&](const char *what, std::string text) {
+        return Read{what, [&, text] { return sql(r, text); }};
+    };
+    const Read reads[] = {
+        statement("the values of a query", "SELECT name FROM Person"),
+        statement("a condition on a value", "SELECT OID FROM Person WHERE name = 'Ann'"),
+        statement("an order by a value", "SELECT OID FROM Person ORDER BY name"),
+        statement("a condition through an index", "SELECT OID FROM Person WHERE age = 30"),
+        statement("an update", "UPDATE Person SET age = 1"),
+        statement("a delete", "DELETE FROM Person"),
+        statement("a successor of a new object", "INSERT INTO Club (title, members) VALUES ('go', " + bob + ")"),
+        statement("a new index", "CREATE INDEX byName ON Person (name)"),
+        {"an entry point's matches",
+         [&] {
+             std::vector<bv::ObjectId> found;
+             return read(r).entryPointMatches("Ann", person_, 0, false, found);
+         }},
+        {"removing an object linked to a damaged one",
+         [&] {
+             std::vector<bv::ObjectId> clubs;
+             BV_TRY(read(r).instances(read(r).schema.findClass("Club")->id, false, clubs));
+             return write(r).removeObject(clubs.at(0));
+         }},
+    };
+    for (const Read &k : reads) {
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+        bv::Outcome o = k.run();
+        EXPECT_STATUS(o, DBNOTINIT);
+        EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
+        ASSERT_TRUE(bv::abortTransaction(r).ok());
+    }
 }
 
 // A FIFO at the database's name would block open until a writer came; a link would be read

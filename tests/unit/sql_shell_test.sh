@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table (which writes
 # nothing to the file), an error on a later line reported with its line, position and a caret under
-# the position, and a create whose script fails.
+# the position, a create whose script fails, and a query that meets a damaged object.
 # Usage: sql_shell_test.sh BVSQL
 set -u
 bvsql=$1
@@ -85,6 +85,17 @@ check "the existing database is kept" "n
 2
 10
 (2 rows)" "$out"
+
+# A damaged object is reported, never printed as a row of NULL: the index makes the commit write
+# the objects into the file's table, one byte of whose first block is then flipped.
+"$bvsql" --create worn -e "CREATE CLASS Thing (name STRING); INSERT INTO Thing VALUES ('cup');
+CREATE INDEX byName ON Thing (name)" >/dev/null 2>&1
+at=84
+byte=$(od -An -tu1 -j$at -N1 "$data/worn.bvdb" | tr -d ' ')
+printf "\\$(printf %o $((byte ^ 64)))" | dd of="$data/worn.bvdb" bs=1 seek=$at conv=notrunc 2>/dev/null
+out=$("$bvsql" worn -e "SELECT name FROM Thing" 2>&1); status=$?
+check "a damaged object fails the query" 1 "$status"
+check "and says so" "damaged" "$(echo "$out" | grep -o damaged | head -1)"
 
 "$bvsql" nosuch -e "SELECT * FROM Item" >/dev/null 2>&1; status=$?
 check "missing database" 2 "$status"
