@@ -1,6 +1,8 @@
 // Database files: named versions through the log, by checkpoints and from archives; files of the
-// whole-file format 1 and their conversion; readers in other processes; a connection catching up
-// with the commits of another.
+// whole-file format 1 and their conversion; commits that change nothing, and commits under failed
+// writes, flushes, folder flushes and allocations; readers in other processes, which never read a
+// commit before it is durable; the write lock and a second writer; a connection catching up with
+// the commits of another.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

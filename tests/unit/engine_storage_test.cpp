@@ -1,5 +1,7 @@
-// Storage: round trip of every value type, names, modes, refusal of damaged or foreign files,
-// and crashes after each commit step.
+// Storage: round trip of every value type, names, modes, refusal of damaged or foreign files
+// (offsets that wrap, damage before the last commit, damaged objects), long tails after the log,
+// what is planted in the data folder, temporary files, failed system calls, and crashes after each
+// commit step.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
