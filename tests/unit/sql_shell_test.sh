@@ -90,9 +90,10 @@ check "the existing database is kept" "n
 # the objects into the file's table, one byte of whose first block is then flipped.
 "$bvsql" --create worn -e "CREATE CLASS Thing (name STRING); INSERT INTO Thing VALUES ('cup');
 CREATE INDEX byName ON Thing (name)" >/dev/null 2>&1
-at=84
-byte=$(od -An -tu1 -j$at -N1 "$data/worn.bvdb" | tr -d ' ')
-printf "\\$(printf %o $((byte ^ 64)))" | dd of="$data/worn.bvdb" bs=1 seek=$at conv=notrunc 2>/dev/null
+worn=$data/worn.bvdb at=84
+byte=$(od -An -tu1 -j$at -N1 "$worn" | tr -d ' ')
+{ head -c $at "$worn"; printf "\\$(printf %o $((byte ^ 64)))"; tail -c +$((at + 2)) "$worn"; } > "$worn.new"
+cat "$worn.new" > "$worn" && rm "$worn.new"
 out=$("$bvsql" worn -e "SELECT name FROM Thing" 2>&1); status=$?
 check "a damaged object fails the query" 1 "$status"
 check "and says so" "damaged" "$(echo "$out" | grep -o damaged | head -1)"
