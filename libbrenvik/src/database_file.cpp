@@ -428,7 +428,10 @@ Outcome DatabaseFile::readTail() {
         const uint8_t *last = nullptr;
         size_t got = 0;
         BV_TRY(log.fetch(log_.offset - 8, 8, last, got));
-        if (got < 8 || std::memcmp(last, &log_.chain, 8) != 0) return reload();
+        if (got < 8 || std::memcmp(last, &log_.chain, 8) != 0) {
+            reading.unlock();  // before load() closes the descriptor
+            return reload();
+        }
     }
     if (size == log_.offset) return success();
     auto next = std::make_shared<Database>(*state_);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct PlannedFault {
 
 struct FaultPlan {
     std::vector<PlannedFault> faults;
-    int calls[static_cast<int>(bv::StorageCall::Allocate) + 1] = {};
+    std::map<bv::StorageCall, int> calls;
     int fired = 0;
 
     static FaultPlan &current() {
@@ -42,7 +43,7 @@ struct FaultPlan {
     }
     static int seam(bv::StorageCall call) {
         FaultPlan &p = current();
-        const int n = ++p.calls[static_cast<int>(call)];
+        const int n = ++p.calls[call];
         for (const PlannedFault &f : p.faults) {
             if (f.call == call && f.nth == n) {
                 ++p.fired;
@@ -95,7 +96,7 @@ protected:
     }
     // How many planned faults were met, and how many calls of a kind were made, since planFaults.
     static int faultsFired() { return FaultPlan::current().fired; }
-    static int callsMade(bv::StorageCall call) { return FaultPlan::current().calls[static_cast<int>(call)]; }
+    static int callsMade(bv::StorageCall call) { return FaultPlan::current().calls[call]; }
 
     // Allocates and connects a connection to `name` (made when missing) and makes it current.
     bv::Connection &connect(const std::string &name = "db") {

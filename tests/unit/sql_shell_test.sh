@@ -33,9 +33,9 @@ ink; blue | 12.25 | 2
 pen       | 1.5   | 10
 (2 rows)" "$out"
 
-before=$(cat "$data/shop.bvdb" | md5sum)
+before=$(md5sum < "$data/shop.bvdb")
 out=$("$bvsql" shop -e "SELECT n FROM Item WHERE n > 5" 2>&1); status=$?
-check "a query writes nothing" "$before" "$(cat "$data/shop.bvdb" | md5sum)"
+check "a query writes nothing" "$before" "$(md5sum < "$data/shop.bvdb")"
 check "inline query" "n
 --
 10
