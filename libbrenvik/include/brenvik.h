@@ -18,7 +18,7 @@
  *     not wanted. An operation that fails leaves an out-parameter unchanged unless its block says
  *     otherwise, and makes no change to the database.
  *  5. Connections, streams, statements and selections are small positive integers from tables,
- *     never addresses, and never reused while the library is loaded (see 10). Any value passed in
+ *     never addresses, and never reused while the library is loaded (see 11). Any value passed in
  *     is checked; one that names nothing gives a failure status. Object identifiers are never 0
  *     and stay below 2^31.
  *  6. Memory handed out by the library (the BvError text, list storage, version names) belongs to
@@ -30,14 +30,25 @@
  *     command at a time).
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
- *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ *     (any operation that reads the object, also a query that only tests or orders by its values)
+ *     with BRENVIK_DBNOTINIT, never a null value, a row left out or an object skipped with
+ *     success; nothing else is affected. The commits since the file was last rewritten follow it
+ *     as records, each checked when read: a record cut short or failing its checksum at the end
+ *     is a torn last write (a crash during a commit), ignored and cut off by the next commit; one
+ *     that a whole record follows is damage, and connecting and starting a transaction or version
+ *     access fail with BRENVIK_DBNOTINIT naming its offset, cutting nothing. So does a record that
+ *     changes an object whose stored form is damaged. A database file that another user owns is
+ *     read but never written: a read-write transaction on it is refused with BRENVIK_OPDENIED.
  *     Objects read are kept decoded for every connection of the process within 128 MiB per
  *     open database file; past that, those that no transaction or version access holds are
  *     dropped and decoded again when next read. So reading a whole database, however large,
  *     takes that memory, the file's pages read, the objects that the open transactions changed,
  *     and per connection the objects committed since the file's last checkpoint (at most 4 MiB
  *     of the file's log).
- * 10. The library's state ends with the process, however it ends (a return from main, exit, a host
+ * 10. A commit is read by no one, in any process, before it is durable (flushed to disk). A
+ *     connect, transaction start or version access that comes while another connection's commit
+ *     is being made durable waits for it, at most 10 s, then fails with BRENVIK_WRITEWAITTIME.
+ * 11. The library's state ends with the process, however it ends (a return from main, exit, a host
  *     that quits, also after an error), and when the library is unloaded (a host that unloads its
  *     last module: Octave on clear all, clear functions or clear -f). Whatever is still open then
  *     is freed as by BvFreeConnection: open transactions end without writing (their changes are
@@ -46,7 +57,7 @@
  *     that main registers) run before this and may still call the library. A load after an
  *     unload starts afresh: handles count from 1 again, so a handle kept from before names
  *     nothing, or what the new load gave that number.
- * 11. A child made by fork inherits copies of its parent's connections, but the parent's
+ * 12. A child made by fork inherits copies of its parent's connections, but the parent's
  *     transactions and write locks stay the parent's. In the child, BvCommitTransaction and
  *     BvAbortTransaction of a transaction the parent started give BRENVIK_TRANSNOTALLOWED and
  *     write nothing; its reads and changes there touch only the child's copy, which can only be
@@ -423,16 +434,18 @@ BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
  * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
  * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
  * file is mode 0600. Beside it lie <name>.lock (the write lock), <name>.v<n>.bvdb (earlier files
- * kept because named versions live in them, mode 0600) and, while a checkpoint writes a new file,
- * a temporary file. The data folder may be a symbolic link; the files in it may not: the engine never follows
- * a link at one of their names, and refuses a link there (or anything but a regular file), leaving
- * it as it is: BRENVIK_DBNOTINIT for the database file (BvConnectDatabase, BvStartTransaction),
- * BRENVIK_SYSTEMERROR for the lock file (BvStartTransaction) and the temporary files
- * (BvCreateDatabase, BvCommitTransaction).
+ * kept because named versions live in them, mode 0600) and, while a checkpoint or a create writes
+ * a new file, a temporary file <name>.bvdb.tmp.<random> or <name>.bvdb.new.<process>.<random>,
+ * made anew (O_EXCL), so that nothing another program put in the folder is taken for one; the next
+ * checkpoint or create removes this user's stale ones. The data folder may be a symbolic link; the
+ * files in it may not: the engine never follows a link at one of their names, and refuses a link
+ * there (or anything but a regular file), leaving it as it is: BRENVIK_DBNOTINIT for the database
+ * file (BvConnectDatabase, BvStartTransaction), BRENVIK_SYSTEMERROR for the lock file
+ * (BvStartTransaction).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_INVALCREATION (it exists);
- * BRENVIK_SYSTEMERROR (folder or file cannot be made, or a link or FIFO lies at the temporary
- * file's name). */
+ * BRENVIK_SYSTEMERROR (folder or file cannot be made, or the folder cannot be flushed once the
+ * new name is made: the name is then taken back, and no database is created). */
 BV_API BvStatus BvCreateDatabase(const char *host, const char *name);
 
 /* BvAllocateConnection: makes a new connection, not connected and not current.
@@ -449,9 +462,10 @@ BV_API BvStatus BvAllocateConnection(int32_t *connection);
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (connected
  * already); BRENVIK_NULLPOINTER (host or database null); BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_NOSUCHDB; BRENVIK_DBNOTINIT
- * (the file is not a database or is damaged, or is not a regular file: a symbolic link, FIFO or
- * folder at its name is refused at once, never followed or waited on; it is left as it is);
- * BRENVIK_INCOMPVERSION (a newer file format). */
+ * (the file is not a database, is damaged (convention 9), or is not a regular
+ * file: a symbolic link, FIFO or folder at its name is refused at once, never followed or waited
+ * on; it is left as it is); BRENVIK_INCOMPVERSION (a newer file format); BRENVIK_WRITEWAITTIME (a
+ * commit of another connection was not made durable within 10 s: convention 10). */
 BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const char *database,
                                   const char *user, const char *password);
 
@@ -507,37 +521,59 @@ BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected); BRENVIK_NESTEDTRANS (a transaction is open); BRENVIK_VERSIONMODE (version access is
  * open); BRENVIK_DEADLOCK (another connection of this process holds the write lock: it must commit
- * or abort first); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB,
+ * or abort first); BRENVIK_OPDENIED (a read-write transaction on a database file that another
+ * user owns: convention 9); BRENVIK_WRITEWAITTIME (the lock wait time ran out, or a commit of another
+ * connection was not made durable within 10 s: convention 10); BRENVIK_NOSUCHDB,
  * BRENVIK_DBNOTINIT, BRENVIK_INCOMPVERSION (the file went missing, is damaged or is no longer a
  * regular file); BRENVIK_SYSTEMERROR (also: the lock file is a symbolic link or not a regular
- * file). */
+ * file, or this connection could not take back a failed commit: see BvCommitTransaction). The
+ * write lock is held on the file that is at the lock file's name once it is taken (a lock file
+ * that another program removed or replaced meanwhile is let go and the new one taken). */
 BV_API BvStatus BvStartTransaction(int32_t number);
 
 /* BvCommitTransaction: ends the current connection's transaction keeping its changes. The commit
  * is one record appended to the database file and flushed (its cost follows the change, not the
  * size of the database); now and then, when those records have grown to a quarter of the rest of
  * the file (at most 4 MiB of them), a commit also rewrites the file as a whole (a checkpoint: a
- * new file renamed over the old one). A crash at any moment leaves either the last committed state or the new one; a record
- * a crash cut short is ignored.
+ * new file renamed over the old one), and a commit too large for a record is made that way. A
+ * crash at any moment leaves either the last committed state or the new one; a record a crash cut
+ * short is ignored (convention 9). A commit that changed nothing and names no version writes
+ * nothing; one that names a version writes the record that keeps the name.
  *   prefix       in   null, or 1 to 32 letters, digits or underscores: the committed state is also
  *                     kept as the named version "<prefix>_<n>" (n: the database's commit count)
  *   versionName  out  may be null; set to the version's name, or to null when no version was
- *                     made. The text belongs to the library and stays valid until the
- *                     connection's next commit or its free.
+ *                     made, whenever the transaction ends. The text belongs to the library and
+ *                     stays valid until the connection's next commit or its free.
  * A bad prefix fails before anything is written; the transaction stays open.
+ * The commit point is the flush of the record (for a commit made by a checkpoint, the rename of
+ * the new file). A failure before it leaves the transaction open and the database as it was, and
+ * no one ever reads the commit: a record whose write or flush failed is taken back out of the file.
+ * Where the library cannot make sure of that, the connection makes no more commits (each fails
+ * with BRENVIK_SYSTEMERROR saying so; free it and connect again), and while the record may still
+ * read as whole, connects, transaction starts and version access to the database elsewhere wait
+ * for it and give up (BRENVIK_WRITEWAITTIME) until this connection is freed, which tries once
+ * more to take the record back. After the commit point the commit stands and the transaction
+ * ends, whatever fails later (an allocation, reading the new file back): that fails only the
+ * checkpoint, which a later commit tries again. The status is then BRENVIK_SUCCESS, with one
+ * exception: when the data folder
+ * could not be flushed after the rename of a commit made by a checkpoint, BRENVIK_SYSTEMERROR with
+ * the transaction ended says that the commit is made and others read it, but a power loss may
+ * undo it. After any failed folder flush the connection's next commit rewrites the file and its
+ * name again (by a checkpoint).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
  * prefix); BRENVIK_TRANSNOTALLOWED (a transaction that another process started, which writes
- * nothing: see convention 11); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes
- * nothing);
- * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
- * file's name where the commit is a checkpoint: the transaction stays open, the file holds its
- * previous state; a checkpoint that fails after a commit recorded leaves the commit standing). */
+ * nothing: see convention 12); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
+ * BRENVIK_SYSTEMERROR (the file could not be written or flushed, or another writer committed to
+ * it meanwhile (its lock file was removed or replaced by another program: nothing of that is cut
+ * off or replaced), with the transaction open and the file holding its previous state; or the
+ * folder's flush after the commit point failed, as above, with the transaction ended);
+ * BRENVIK_WRITEWAITTIME (readers held the file for 10 s: the transaction stays open). */
 BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
  * database is exactly as at the transaction's start.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS;
- * BRENVIK_TRANSNOTALLOWED (a transaction that another process started: see convention 11). */
+ * BRENVIK_TRANSNOTALLOWED (a transaction that another process started: see convention 12). */
 BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.
@@ -546,7 +582,9 @@ BV_API BvStatus BvAbortTransaction(void);
  *                    exist (also after checkpoints, from the file kept for it).
  * Writes under version access give BRENVIK_VERSIONMODE.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE;
- * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION. */
+ * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION;
+ * BRENVIK_NOSUCHDB, BRENVIK_DBNOTINIT (the file went missing or is damaged: convention 9);
+ * BRENVIK_WRITEWAITTIME (convention 10). */
 BV_API BvStatus BvStartVersionAccess(const char *versionName);
 
 /* BvEndVersionAccess: ends version access on the current connection.

@@ -105,11 +105,12 @@ public:
     // Every object the index covers, in key order (for writing a table).
     Outcome indexOrder(const IndexDef &index, std::vector<ObjectId> &out) const;
     // A commit read back: an object's whole new form, or its removal, with its index entries.
-    void replayObject(Shared<Object> o);
-    void replayRemoval(ObjectId id);
+    // BRENVIK_DBNOTINIT when the object's former form, which they read, is damaged.
+    Outcome replayObject(Shared<Object> o);
+    Outcome replayRemoval(ObjectId id);
     // After the schema was replaced by one read back: gives the indexes not among `known` their
-    // entries.
-    void fillNewIndexes(const std::vector<ObjectId> &known);
+    // entries. BRENVIK_DBNOTINIT when an object they cover is damaged.
+    Outcome fillNewIndexes(const std::vector<ObjectId> &known);
 
     // ---- objects (objects.cpp)
     const Object *findObject(ObjectId id) const { return store.find(id); }
@@ -202,7 +203,7 @@ private:
     // The identifier of the table's entry at a position of an index's key order, and whether the
     // entry stands: its object is not removed and has that key still.
     Outcome tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const;
-    void fillIndex(const IndexDef &index);
+    Outcome fillIndex(const IndexDef &index);
 };
 
 // The value an object reads for the attribute in a slot of its class: its own, else the

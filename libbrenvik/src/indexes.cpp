@@ -107,22 +107,26 @@ Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool
 }
 
 // A new index (or one the table has no entries of): every object it covers gets its entry here.
-void Database::fillIndex(const IndexDef &index) {
-    if (!schema.keepsEntries(index)) return;
+// Every object is read before the store changes, so that one that is damaged changes nothing.
+Outcome Database::fillIndex(const IndexDef &index) {
+    if (!schema.keepsEntries(index)) return success();
+    // The keys are copied: the objects they were read from may be dropped at the next trim point.
+    std::vector<std::pair<Value, ObjectId>> entries;
+    if (!store.table() || !store.table()->hasIndex(index.id)) {
+        std::vector<ObjectId> covered;
+        for (ObjectId cls : index.classes) BV_TRY(instances(cls, true, covered));
+        std::sort(covered.begin(), covered.end());
+        covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+        for (ObjectId id : covered) {
+            store.trimDecoded();
+            const Object *o = nullptr;
+            BV_TRY(store.lookup(id, o));
+            if (const Value *key = o ? keyOf(schema, *o, index.id) : nullptr) entries.emplace_back(*key, id);
+        }
+    }
     store.makeIndexEntries(index.id);
-    if (store.table() && store.table()->hasIndex(index.id)) return;
-    std::vector<ObjectId> covered;
-    for (ObjectId cls : index.classes) {
-        std::vector<ObjectId> ids;
-        if (instances(cls, true, ids).ok()) covered.insert(covered.end(), ids.begin(), ids.end());
-    }
-    std::sort(covered.begin(), covered.end());
-    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
-    for (ObjectId id : covered) {
-        store.trimDecoded();
-        if (const Object *o = findObject(id))
-            if (const Value *key = keyOf(schema, *o, index.id)) store.addIndexEntry(index.id, *key, id);
-    }
+    for (const auto &e : entries) store.addIndexEntry(index.id, e.first, e.second);
+    return success();
 }
 
 bool KeyRange::belowLow(const Value &key) const {
@@ -236,7 +240,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     return failed;
 }
 
-void Database::replayObject(Shared<Object> o) {
+Outcome Database::replayObject(Shared<Object> o) {
     // An object only the table holds has entries here only for indexes the table keeps none of.
     const Object *old = nullptr;
     if (store.overlaid(o->id)) {
@@ -244,7 +248,7 @@ void Database::replayObject(Shared<Object> o) {
     } else if (const ClassDef *c = schema.findClass(o->cls)) {
         for (const CoveringIndex &k : c->coveringIndexes) {
             if (!store.table() || !store.table()->hasIndex(k.index)) {
-                old = findObject(o->id);
+                BV_TRY(store.lookup(o->id, old));
                 break;
             }
         }
@@ -253,19 +257,23 @@ void Database::replayObject(Shared<Object> o) {
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);
+    return success();
 }
 
-void Database::replayRemoval(ObjectId id) {
-    const Object *old = findObject(id);
-    if (!old) return;
+Outcome Database::replayRemoval(ObjectId id) {
+    const Object *old = nullptr;
+    BV_TRY(store.lookup(id, old));
+    if (!old) return success();
     const ObjectId cls = old->cls;
     unindexObject(*old);
     store.remove(id, cls);
+    return success();
 }
 
-void Database::fillNewIndexes(const std::vector<ObjectId> &known) {
+Outcome Database::fillNewIndexes(const std::vector<ObjectId> &known) {
     for (const auto &entry : schema.indexes)
-        if (std::find(known.begin(), known.end(), entry.first) == known.end()) fillIndex(entry.second);
+        if (std::find(known.begin(), known.end(), entry.first) == known.end()) BV_TRY(fillIndex(entry.second));
+    return success();
 }
 
 }  // namespace bv

@@ -3,7 +3,10 @@
 // An exclusive advisory lock (flock) on the database's lock file. It is held by one read-write
 // transaction at a time, from its start to its commit or abort; each holder has its own open file
 // description, so two connections of one process exclude each other too. A process that dies
-// releases its lock with its descriptors.
+// releases its lock with its descriptors. The lock holds on the file that is at the lock's name
+// once it is taken: one that another program removed or replaced meanwhile is let go and the file
+// at the name taken instead. (A lock file removed while it is held still lets a second writer in;
+// a commit then finds the other's record or file and fails: database_file.h.)
 //
 // The process keeps a table of the lock files it holds, by device and inode (so that two
 // spellings of one path, or a data folder reached through a link, are one lock file). A

@@ -105,6 +105,11 @@ Outcome Database::removeObject(ObjectId id) {
     const ObjectId cls = o->cls;
     const auto predecessors = o->predecessors;
     const auto successors = o->successors;
+    // Every object linked to it is read before anything changes: one that is damaged fails it.
+    const Object *linked = nullptr;
+    for (const auto &pr : predecessors) BV_TRY(store.lookup(pr.second, linked));
+    for (const auto &list : successors)
+        for (ObjectId s : list) BV_TRY(store.lookup(s, linked));
     unindexObject(*o);
     // Leave the successor lists of its predecessors.
     for (const auto &pr : predecessors) {
@@ -405,7 +410,8 @@ Outcome Database::entryPointMatches(const std::string &key, ObjectId cls, Object
         store.trimDecoded();
         for (ObjectId a : keys) {
             const Value *v = nullptr;
-            if (getValue(id, a, v, nullptr).ok() && v->asText() == key) {
+            BV_TRY(getValue(id, a, v, nullptr));
+            if (v->asText() == key) {
                 found.push_back(id);
                 break;
             }
@@ -442,7 +448,7 @@ Outcome Database::print(ObjectId id, FILE *file) const {
 
 void Database::rebuildDerived() {
     schema.rebuild();
-    for (const auto &entry : schema.indexes) fillIndex(entry.second);
+    for (const auto &entry : schema.indexes) fillIndex(entry.second);  // from a whole state: nothing is damaged
 }
 
 }  // namespace bv

@@ -222,6 +222,12 @@ bool arithmeticFails(Row &row, Status status, Location at, const char *what) {
     return false;
 }
 
+// A value of the row that could not be read (its object is damaged) fails the statement.
+void readFails(Row &row, const Outcome &why) {
+    if (!row.failed) failUnlocated(row.error, why);
+    row.failed = true;
+}
+
 // l op r into out, as integers when type is BV_LONG, else as reals; null when either is null.
 bool arithmetic(const Operand &op, const Value &l, const Value &r, Value &out, Row &row) {
     if (l.isNull() || r.isNull()) {
@@ -264,7 +270,9 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
     switch (op.kind) {
     case Operand::Kind::Attribute: {
         const Value *v = nullptr;
-        if (row.db.getValue(row.id, op.attribute, v, nullptr).ok() && v) return *v;
+        const Outcome read = row.db.getValue(row.id, op.attribute, v, nullptr);
+        if (read.ok() && v) return *v;
+        if (!read.ok()) readFails(row, read);
         scratch = Value();
         return scratch;
     }
@@ -555,7 +563,8 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
     out.clear();
     for (ObjectId id : found) {
         db.store.trimDecoded();
-        const Object *o = db.findObject(id);
+        const Object *o = nullptr;
+        BV_TRY(db.store.lookup(id, o));
         if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
     }
     std::sort(out.begin(), out.end());
@@ -638,15 +647,17 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
 
     if (!keys.empty()) {
         // Each object's keys are copied first (null where it has none), so that the sort reads no
-        // object and each is read once.
+        // object and each is read once; a key that cannot be read fails the statement, not the order.
         const size_t width = keys.size();
         std::vector<Value> keyValues(ids.size() * width);
         for (size_t i = 0; i < ids.size(); ++i) {
             db->store.trimDecoded();
             for (size_t k = 0; k < width; ++k) {
+                if (keys[k].attribute == 0) continue;
                 const Value *v = nullptr;
-                if (keys[k].attribute != 0 && db->getValue(ids[i], keys[k].attribute, v, nullptr).ok() && v)
-                    keyValues[i * width + k] = *v;
+                const Outcome read = db->getValue(ids[i], keys[k].attribute, v, nullptr);
+                if (!read.ok()) return failUnlocated(error, read);
+                if (v) keyValues[i * width + k] = *v;
             }
         }
         std::vector<size_t> order(ids.size());
@@ -679,7 +690,9 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
                     Value::integer(BV_OID, id, v);
                 } else {
                     const Value *p = nullptr;
-                    if (db->getValue(id, col.attribute, p, nullptr).ok() && p) v = *p;
+                    const Outcome read = db->getValue(id, col.attribute, p, nullptr);
+                    if (!read.ok()) return failUnlocated(error, read);
+                    if (p) v = *p;
                 }
                 row.push_back(std::move(v));
             }
@@ -766,8 +779,10 @@ bool runInsert(Connection &c, const Insert &ins, ExecResult &out, SqlError &erro
                 }
                 ObjectId succ = static_cast<ObjectId>(item->integer);
                 bool isInstance = false;
-                if (!db->findObject(succ) || !db->isInstanceOf(succ, rel.destination, isInstance).ok() ||
-                    !isInstance) {
+                const Object *found = nullptr;
+                const Outcome read = db->store.lookup(succ, found);
+                if (!read.ok()) return failAt(error, read, item->at);
+                if (!found || !db->isInstanceOf(succ, rel.destination, isInstance).ok() || !isInstance) {
                     return fail(error, Status::INVALDESTINATION, item->at,
                                 "object " + std::to_string(succ) + " is no instance of the destination of " +
                                     rel.name);

@@ -111,8 +111,8 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
         h.tableLength = u64At(bytes + 40);
         h.footerOffset = u64At(bytes + 48);
         h.checksum = u64At(bytes + 56);
-        if (checksum(bytes, 56, kHeaderSeed) != h.checksum ||
-            h.footerOffset < kFileHeaderSize || h.footerOffset + 8 > h.tableLength)
+        if (checksum(bytes, 56, kHeaderSeed) != h.checksum || h.tableLength < kFileHeaderSize + 8 ||
+            h.footerOffset < kFileHeaderSize || h.footerOffset > h.tableLength - 8)
             return failure(Status::DBNOTINIT, "the database file is damaged: bad header");
     }
     out = h;

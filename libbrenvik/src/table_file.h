@@ -29,7 +29,8 @@
 //     the nonce).
 // Open checks the header, the footer and the schema block. A page or block is checked the first
 // time it is read; damage found there fails that read with BRENVIK_DBNOTINIT. Every offset and
-// count read from the file is checked against the mapped table before use.
+// count read from the file is checked against the mapped table before use, in a form that cannot
+// wrap (offset <= end - length, never offset + length <= end).
 //
 // Decoded objects are kept by identifier, in chunks of consecutive identifiers, and shared with the
 // states that read them. What the chunks take in memory is counted (decodedBytes(), an estimate of

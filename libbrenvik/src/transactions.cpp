@@ -62,6 +62,7 @@ Outcome startTransaction(Connection &c, int32_t number) {
     bool writable = c.options.dataAccessMode != kDataReadOnly;
     if (writable) BV_TRY(c.access.lock.acquire(c.paths.lock, c.options.lockWaitMilliseconds));
     Outcome loaded = c.file->refresh();
+    if (loaded.ok() && writable) loaded = c.file->checkWritable();
     if (!loaded.ok()) {
         c.access.lock.release();
         return loaded;
@@ -98,11 +99,19 @@ Outcome commitTransaction(Connection &c, const char *prefix, const char **versio
     }
     std::string name;
     if (prefix) name = std::string(prefix) + "_" + std::to_string(c.file->commitCount() + 1);
-    BV_TRY(c.file->commit(c.access.working, prefix ? &name : nullptr));
+    // Past its commit point a commit stands and the transaction ends, whatever fails after it.
+    bool done = false;
+    Outcome committed;
+    try {
+        committed = c.file->commit(c.access.working, prefix ? &name : nullptr, done);
+    } catch (...) {
+        if (!done) throw;
+    }
+    if (!done) return committed;
     resetAccess(c);
-    if (prefix) c.versionName = name;
+    if (prefix) c.versionName.swap(name);
     if (versionName) *versionName = prefix ? c.versionName.c_str() : nullptr;
-    return success();
+    return committed;
 }
 
 Outcome abortTransaction(Connection &c) {

@@ -68,6 +68,9 @@ Outcome startTransaction(Connection &c, int32_t number);
 // name is handed back in *versionName: library-owned text valid until the connection's next commit
 // or its free; null when no version was made). A read-only transaction just ends.
 // BRENVIK_NOTRANS without a transaction, BRENVIK_TRANSNOTALLOWED for one another process started.
+// A failure before the commit point leaves the transaction open; once the commit point is passed
+// (database_file.h) the transaction ends, also when the outcome is a failure that says what is not
+// known of the commit, or something throws.
 Outcome commitTransaction(Connection &c, const char *prefix, const char **versionName);
 // Ends the transaction dropping its changes. BRENVIK_NOTRANS without a transaction,
 // BRENVIK_TRANSNOTALLOWED for one another process started.

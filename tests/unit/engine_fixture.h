@@ -13,14 +13,47 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "connections.h"
 #include "database.h"
 #include "database_file.h"
+#include "files.h"
 #include "storage.h"
 #include "transactions.h"
+
+// Storage calls that a test makes fail through the fault seam (files.h): the nth call of a kind,
+// counted from 1 since planFaults, fails with `error`.
+struct PlannedFault {
+    bv::StorageCall call;
+    int nth;
+    int error;
+};
+
+struct FaultPlan {
+    std::vector<PlannedFault> faults;
+    std::map<bv::StorageCall, int> calls;
+    int fired = 0;
+
+    static FaultPlan &current() {
+        static FaultPlan plan;
+        return plan;
+    }
+    static int seam(bv::StorageCall call) {
+        FaultPlan &p = current();
+        const int n = ++p.calls[call];
+        for (const PlannedFault &f : p.faults) {
+            if (f.call == call && f.nth == n) {
+                ++p.fired;
+                return f.error;
+            }
+        }
+        return 0;
+    }
+};
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -35,6 +68,8 @@ protected:
         bv::setCommitStepHook(nullptr);
         bv::setCheckpointEveryCommit(false);
         bv::setDecodedBudget(bv::kDecodedBudget);
+        bv::setFlushWaitMilliseconds(bv::kFlushWaitMilliseconds);
+        bv::setStorageFault(nullptr);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
     }
@@ -54,6 +89,16 @@ protected:
         std::memcpy(&v, bytes.data() + at, 8);
         return v;
     }
+
+    // Makes the planned storage calls fail from now on (none: every call is made again).
+    static void planFaults(std::vector<PlannedFault> faults) {
+        FaultPlan::current() = FaultPlan();
+        FaultPlan::current().faults = std::move(faults);
+        bv::setStorageFault(FaultPlan::seam);
+    }
+    // How many planned faults were met, and how many calls of a kind were made, since planFaults.
+    static int faultsFired() { return FaultPlan::current().fired; }
+    static int callsMade(bv::StorageCall call) { return FaultPlan::current().calls[call]; }
 
     // Allocates and connects a connection to `name` (made when missing) and makes it current.
     bv::Connection &connect(const std::string &name = "db") {

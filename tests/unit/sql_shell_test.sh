@@ -1,8 +1,9 @@
 #!/bin/bash
-# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table, an error on a
-# later line reported with its line, position and a caret under the position, a create whose
-# script fails, and scripts that only read: they take no write lock, so they run while another
-# process holds it and on a database whose folder and files are read-only.
+# Runs the SQL shell on tiny scripts: a schema and rows, a query printed as a table (which writes
+# nothing to the file), an error on a later line reported with its line, position and a caret under
+# the position, a create whose script fails, a query that meets a damaged object, and scripts that
+# only read: they take no write lock, so they run while another process holds it and on a database
+# whose folder and files are read-only.
 # Usage: sql_shell_test.sh BVSQL
 set -u
 bvsql=$1
@@ -35,7 +36,9 @@ ink; blue | 12.25 | 2
 pen       | 1.5   | 10
 (2 rows)" "$out"
 
+before=$(md5sum < "$data/shop.bvdb")
 out=$("$bvsql" shop -e "SELECT n FROM Item WHERE n > 5" 2>&1); status=$?
+check "a query writes nothing" "$before" "$(md5sum < "$data/shop.bvdb")"
 check "inline query" "n
 --
 10
@@ -85,6 +88,18 @@ check "the existing database is kept" "n
 2
 10
 (2 rows)" "$out"
+
+# A damaged object is reported, never printed as a row of NULL: the index makes the commit write
+# the objects into the file's table, one byte of whose first block is then flipped.
+"$bvsql" --create worn -e "CREATE CLASS Thing (name STRING); INSERT INTO Thing VALUES ('cup');
+CREATE INDEX byName ON Thing (name)" >/dev/null 2>&1
+worn=$data/worn.bvdb at=84
+byte=$(od -An -tu1 -j$at -N1 "$worn" | tr -d ' ')
+{ head -c $at "$worn"; printf "\\$(printf %o $((byte ^ 64)))"; tail -c +$((at + 2)) "$worn"; } > "$worn.new"
+cat "$worn.new" > "$worn" && rm "$worn.new"
+out=$("$bvsql" worn -e "SELECT name FROM Thing" 2>&1); status=$?
+check "a damaged object fails the query" 1 "$status"
+check "and says so" "damaged" "$(echo "$out" | grep -o damaged | head -1)"
 
 "$bvsql" nosuch -e "SELECT * FROM Item" >/dev/null 2>&1; status=$?
 check "missing database" 2 "$status"
