@@ -46,9 +46,10 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
     BV_TRY(currentReadView(c, db));
     ObjectId attr = 0;
     BV_TRY(attribute.resolve(*db, object, attr));
+    Value read;
     const Value *stored = nullptr;
     bool isDefault = false;
-    BV_TRY(db->getValue(object, attr, stored, &isDefault));
+    BV_TRY(db->getValue(object, attr, read, stored, &isDefault));
 
     // The stored value itself unless another type is wanted: a long list is not copied, and its
     // C form is written straight into the caller's place.

@@ -23,6 +23,21 @@ const Value *keyOf(const Schema &schema, const Object &o, ObjectId index) {
     return nullptr;
 }
 
+// The same for an object found for its values, read into scratch when it is not decoded.
+Outcome keyOf(const Schema &schema, const ObjectStore &store, const ObjectForValues &o, ObjectId index,
+              Value &scratch, const Value *&key) {
+    key = nullptr;
+    const ClassDef *c = o ? schema.findClass(o.cls()) : nullptr;
+    if (!c) return success();
+    for (const CoveringIndex &k : c->coveringIndexes) {
+        if (k.index != index) continue;
+        BV_TRY(store.slotValue(o, k.slot, scratch, key));
+        if (key->isNull()) key = &defaultValue(*schema.findAttribute(k.attribute));
+        break;
+    }
+    return success();
+}
+
 // Positions [first, last) of a range of an index's key order, found by binary search over a
 // sequence whose key at a position comes from keyAt.
 struct Span {
@@ -51,18 +66,21 @@ Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
     return success();
 }
 
-// The key of a table entry, read from the table's form of its object.
+// The key of a table entry, read from the table's form of its object; a key read from a record
+// is held in `scratch` until the next one.
 struct TableKeys {
     const Schema &schema;
-    const TableFile &table;
+    const ObjectStore &store;
     ObjectId index;
+    Value &scratch;
 
     Outcome operator()(size_t position, const Value *&key) const {
+        const TableFile &table = *store.table();
         ObjectId id = 0;
         BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
-        const Object *o = nullptr;
-        BV_TRY(table.object(id, o));
-        key = o ? keyOf(schema, *o, index) : nullptr;
+        ObjectForValues o;
+        BV_TRY(table.objectForValues(id, o.object, o.stored));
+        BV_TRY(keyOf(schema, store, o, index, scratch, key));
         if (!key) return failure(Status::DBNOTINIT, "the database file is damaged: a bad index entry");
         return success();
     }
@@ -94,12 +112,12 @@ void Database::unindexObject(const Object &o) {
 }
 
 Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const {
-    const TableFile &table = *store.table();
-    BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
+    BV_TRY(store.table()->indexEntry(index, static_cast<uint32_t>(position), id));
     stands = true;
     if (!store.overlaid(id)) return success();
+    Value scratch;
     const Value *tableKey = nullptr;
-    BV_TRY((TableKeys{schema, table, index})(position, tableKey));
+    BV_TRY((TableKeys{schema, store, index, scratch})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
     stands = key && keyOrder(*key, *tableKey) == 0;
@@ -117,11 +135,14 @@ Outcome Database::fillIndex(const IndexDef &index) {
         for (ObjectId cls : index.classes) BV_TRY(instances(cls, true, covered));
         std::sort(covered.begin(), covered.end());
         covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+        Value scratch;
         for (ObjectId id : covered) {
             store.trimDecoded();
-            const Object *o = nullptr;
-            BV_TRY(store.lookup(id, o));
-            if (const Value *key = o ? keyOf(schema, *o, index.id) : nullptr) entries.emplace_back(*key, id);
+            ObjectForValues o;
+            const Value *key = nullptr;
+            BV_TRY(store.lookupForValues(id, o));
+            BV_TRY(keyOf(schema, store, o, index.id, scratch, key));
+            if (key) entries.emplace_back(*key, id);
         }
     }
     store.makeIndexEntries(index.id);
@@ -162,7 +183,8 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        Value scratch;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, store, index.id, scratch}, range));
         for (size_t p = range.first; p < range.last; ++p) {
             ObjectId id = 0;
             bool stands = true;
@@ -186,7 +208,8 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        Value scratch;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, store, index.id, scratch}, range));
         out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -205,7 +228,8 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
         return success();
     }
     const size_t n = table->indexSize(index.id);
-    const TableKeys keys{schema, *table, index.id};
+    Value scratch;
+    const TableKeys keys{schema, store, index.id, scratch};
     const IndexEntryLess less;
     size_t next = 0;
     Outcome failed = success();

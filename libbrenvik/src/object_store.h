@@ -50,6 +50,15 @@ struct IndexEntryLess {
 };
 using IndexEntries = OrderedSet<IndexEntry, IndexEntryLess>;
 
+// An object found for reading some of its values: decoded (in the overlay, or decoded by the
+// table), or as its stored record in the table. Neither when there is no such object.
+struct ObjectForValues {
+    const Object *object = nullptr;
+    StoredObject stored;
+    explicit operator bool() const { return object || stored.cls; }
+    ObjectId cls() const { return object ? object->cls : stored.cls->id; }
+};
+
 class ObjectStore {
 public:
     ObjectStore() = default;
@@ -63,6 +72,12 @@ public:
     // pointer stays valid until the object changes and until the next trim point (table_file.h).
     Outcome lookup(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;
+    // The object `id` for reading some of its values, without decoding it where the table holds
+    // it undecoded (TableFile::objectForValues). BRENVIK_DBNOTINIT when its record is damaged.
+    Outcome lookupForValues(ObjectId id, ObjectForValues &out) const;
+    // The value such an object holds in a slot of its class, null when it sets none: in the
+    // decoded object (valid as lookup's pointer is), or read from the record into scratch.
+    Outcome slotValue(const ObjectForValues &o, uint32_t slot, Value &scratch, const Value *&out) const;
     // A trim point of the table (table_file.h): no pointer into an object read from the store
     // before the call is used after it.
     void trimDecoded() const {
@@ -128,6 +143,31 @@ private:
     uint64_t stamp_ = 0;
     std::vector<ObjectId> changed_;
 };
+
+inline Outcome ObjectStore::lookupForValues(ObjectId id, ObjectForValues &out) const {
+    if (!overlay_.empty()) {
+        if (const Shared<Object> *o = overlay_.find(id)) {
+            out.object = o->get();
+            out.stored = StoredObject();
+            return success();
+        }
+    }
+    if (!table_) {
+        out = ObjectForValues();
+        return success();
+    }
+    return table_->objectForValues(id, out.object, out.stored);
+}
+
+inline Outcome ObjectStore::slotValue(const ObjectForValues &o, uint32_t slot, Value &scratch,
+                                      const Value *&out) const {
+    if (o.object) {
+        out = &o.object->values[slot];
+        return success();
+    }
+    out = &scratch;
+    return table_->storedValue(o.stored, slot, scratch);
+}
 
 template <class F>
 Outcome ObjectStore::forEachObject(F &&f) const {

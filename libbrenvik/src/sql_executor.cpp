@@ -270,7 +270,7 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
     switch (op.kind) {
     case Operand::Kind::Attribute: {
         const Value *v = nullptr;
-        const Outcome read = row.db.getValue(row.id, op.attribute, v, nullptr);
+        const Outcome read = row.db.getValue(row.id, op.attribute, scratch, v, nullptr);
         if (read.ok() && v) return *v;
         if (!read.ok()) readFails(row, read);
         scratch = Value();
@@ -563,9 +563,9 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
     out.clear();
     for (ObjectId id : found) {
         db.store.trimDecoded();
-        const Object *o = nullptr;
-        BV_TRY(db.store.lookup(id, o));
-        if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
+        ObjectForValues o;
+        BV_TRY(db.store.lookupForValues(id, o));
+        if (o && db.schema.isSubclassOf(o.cls(), cls.id)) out.push_back(id);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -654,10 +654,11 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
             db->store.trimDecoded();
             for (size_t k = 0; k < width; ++k) {
                 if (keys[k].attribute == 0) continue;
+                Value &key = keyValues[i * width + k];
                 const Value *v = nullptr;
-                const Outcome read = db->getValue(ids[i], keys[k].attribute, v, nullptr);
+                const Outcome read = db->getValue(ids[i], keys[k].attribute, key, v, nullptr);
                 if (!read.ok()) return failUnlocated(error, read);
-                if (v) keyValues[i * width + k] = *v;
+                if (v != &key) key = *v;
             }
         }
         std::vector<size_t> order(ids.size());
@@ -690,9 +691,9 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
                     Value::integer(BV_OID, id, v);
                 } else {
                     const Value *p = nullptr;
-                    const Outcome read = db->getValue(id, col.attribute, p, nullptr);
+                    const Outcome read = db->getValue(id, col.attribute, v, p, nullptr);
                     if (!read.ok()) return failUnlocated(error, read);
-                    if (p) v = *p;
+                    if (p != &v) v = *p;
                 }
                 row.push_back(std::move(v));
             }

@@ -247,6 +247,7 @@ Outcome TableFile::readFooter(TableContents &contents) {
     versions_ = c.versions;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
+    recordChecked_.assign(nextId_ / 64 + 1, 0);
     cache_.resize(nextId_ / CacheChunk::kObjects + 1);
     contents = std::move(c);
     return success();
@@ -298,11 +299,9 @@ Outcome TableFile::checkBlock(size_t index, const BlockRef &ref) const {
 }
 
 // Finds the record of `id`; record null when the table has no such object.
-Outcome TableFile::locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const {
+Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length) const {
     record = nullptr;
-    if (lastBlock_ != SIZE_MAX && lastRef_.first <= id && id <= lastHigh_) {
-        ref = lastRef_;
-    } else {
+    if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) {
         auto page = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
         if (page == blockFence_.begin()) return success();
         // The last block of that page whose first identifier is at most id.
@@ -315,24 +314,14 @@ Outcome TableFile::locate(ObjectId id, BlockRef &ref, const uint8_t *&record, si
             if (probe.first <= id) lo = mid;
             else hi = mid;
         }
+        BlockRef ref;
         BV_TRY(blockRef(lo, ref));
         BV_TRY(checkBlock(lo, ref));
         lastBlock_ = lo;
         lastRef_ = ref;
         lastHigh_ = u32At(map_ + ref.offset + 4 + 4 * (ref.count - 1));
     }
-    const uint8_t *b = map_ + ref.offset;
-    uint32_t left = 0, right = ref.count;
-    while (left < right) {
-        uint32_t mid = left + (right - left) / 2;
-        if (u32At(b + 4 + 4 * mid) < id) left = mid + 1;
-        else right = mid;
-    }
-    if (left == ref.count || u32At(b + 4 + 4 * left) != id) return success();
-    uint32_t start = u32At(b + 4 + 4 * (ref.count + left));
-    uint32_t end = left + 1 < ref.count ? u32At(b + 4 + 4 * (ref.count + left + 1)) : ref.length - 8;
-    record = b + start;
-    length = end - start;
+    inLastBlock(id, record, length);
     return success();
 }
 
@@ -353,22 +342,67 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
         return success();
     }
     if (chunk.absent[slot / 64] >> (slot % 64) & 1) return success();
-    BlockRef ref;
     const uint8_t *record = nullptr;
     size_t length = 0;
-    BV_TRY(locate(id, ref, record, length));
+    BV_TRY(locate(id, record, length));
     if (!record) {
         chunk.absent[slot / 64] |= uint64_t{1} << (slot % 64);
         return success();
     }
     auto o = Shared<Object>::make();
     BV_TRY(decode(id, record, length, *o));
+    recordChecked_[id / 64] |= uint64_t{1} << (id % 64);
     ++decoded_;
     const size_t bytes = footprint(*o);
     chunk.bytes += bytes;
     heldBytes_ += bytes;
     chunk.objects[slot] = o;
     out = o.get();
+    return success();
+}
+
+Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
+    decoded = nullptr;
+    stored.cls = nullptr;
+    if (id == 0 || id >= nextId_) return success();
+    if (const CacheChunk *chunk = cache_[id / CacheChunk::kObjects].get()) {
+        const size_t slot = id % CacheChunk::kObjects;
+        decoded = chunk->objects[slot].get();
+        if (decoded || (chunk->absent[slot / 64] >> (slot % 64) & 1)) return success();
+    }
+    if (heldBytes_ < budget_ - budget_ / 8) return object(id, decoded);
+    const uint8_t *record = nullptr;
+    size_t length = 0;
+    if (!inLastBlock(id, record, length)) BV_TRY(locate(id, record, length));
+    if (!record) return success();
+    if (!recordChecked(id)) BV_TRY(checkRecord(id, record, length));
+    Reader r(record, length);
+    const ObjectId cls = static_cast<ObjectId>(r.varint());
+    r.varint();  // the value count, which the check found to be the class's
+    const ClassDef *c = lastStored_.cls && lastStored_.cls->id == cls ? lastStored_.cls : schema_.findClass(cls);
+    // Field by field: a copy of the whole just after these stores would wait for them.
+    stored.id = lastStored_.id = id;
+    stored.cls = lastStored_.cls = c;
+    stored.values = lastStored_.values = r.here();
+    stored.length = lastStored_.length = r.remaining();
+    ++stored_;
+    return success();
+}
+
+Outcome TableFile::checkRecord(ObjectId id, const uint8_t *record, size_t length) const {
+    Reader check(record, length);
+    if (!checkObject(check, schema_, id, nextId_) || !check.atEnd())
+        return damaged(path_, "bad object " + std::to_string(id));
+    recordChecked_[id / 64] |= uint64_t{1} << (id % 64);
+    return success();
+}
+
+Outcome TableFile::storedValue(const StoredObject &o, uint32_t slot, Value &out) const {
+    const std::vector<int32_t> &types = o.cls->attributeTypes;
+    if (slot >= types.size()) return failure(Status::INVALARG, "no such value");
+    Reader r(o.values, o.length);
+    for (uint32_t i = 0; i < slot; ++i) r.skipValue(types[i]);
+    if (!r.value(types[slot], out)) return damaged(path_, "bad object " + std::to_string(o.id));
     return success();
 }
 

@@ -83,6 +83,16 @@ struct FileHeader {
     uint64_t checksum = 0;
 };
 
+// An object's record in a table, located and checked as a decode checks it, whose values are read
+// one at a time (TableFile::storedValue) without decoding the object. It stays valid as long as the
+// table. cls null: the table holds no such object.
+struct StoredObject {
+    ObjectId id = 0;
+    const ClassDef *cls = nullptr;    // in the table's schema
+    const uint8_t *values = nullptr;  // the record from its first value on
+    size_t length = 0;
+};
+
 // What a table holds besides its objects.
 struct TableContents {
     ObjectId nextId = 1;
@@ -125,6 +135,11 @@ public:
     // trim point.
     Outcome object(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;  // null also when damaged
+    // For reading some of the values of `id`: the object when it is decoded (see the top for
+    // when a read decodes it), else its stored record. Neither when the table has no such object.
+    Outcome objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // The value in a slot of a stored object (its class's slot): null when the object sets none.
+    Outcome storedValue(const StoredObject &o, uint32_t slot, Value &out) const;
 
     uint32_t classCount(ObjectId cls) const;
     // Appends the class's instances (of exactly that class), ascending.
@@ -137,6 +152,9 @@ public:
 
     // How many objects were decoded from the table so far (an object again after a trim dropped it).
     size_t decodedCount() const { return decoded_; }
+    // How many records were read for their values without decoding their objects (a record again
+    // once another was read).
+    size_t storedCount() const { return stored_; }
     // What the decoded objects that the table holds take, as estimated.
     size_t decodedBytes() const { return heldBytes_; }
     // A trim point (see above): no pointer into an object read from this table before the call is
@@ -177,9 +195,16 @@ private:
     Outcome checkPage(uint64_t offset, std::vector<uint8_t> &checked, size_t page) const;
     Outcome blockRef(size_t index, BlockRef &out) const;
     Outcome checkBlock(size_t index, const BlockRef &ref) const;
-    Outcome locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const;
+    Outcome locate(ObjectId id, const uint8_t *&record, size_t &length) const;
     Outcome idAt(const IdArray &array, uint32_t position, ObjectId &id) const;
     Outcome decode(ObjectId id, const uint8_t *record, size_t length, Object &out) const;
+    // When id lies in the range of the block found last: its record there (null when the block
+    // has none of that identifier), and true.
+    bool inLastBlock(ObjectId id, const uint8_t *&record, size_t &length) const;
+    Outcome findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // Checks a record as a decode does, once.
+    Outcome checkRecord(ObjectId id, const uint8_t *record, size_t length) const;
+    bool recordChecked(ObjectId id) const { return recordChecked_[id / 64] >> (id % 64) & 1; }
 
     std::string path_;
     const uint8_t *map_ = nullptr;
@@ -194,10 +219,12 @@ private:
     std::vector<ObjectId> blockFence_;            // the first identifier of each block page
     mutable std::vector<uint8_t> blockPageChecked_;
     mutable std::vector<uint8_t> blockChecked_;
+    mutable std::vector<uint64_t> recordChecked_;  // by identifier: the record was found sound
     std::map<ObjectId, IdArray> extents_;
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
     mutable size_t decoded_ = 0;
+    mutable size_t stored_ = 0;
     mutable size_t heldBytes_ = 0;  // the sum of the chunks' bytes
     size_t budget_ = kDecodedBudget;
     mutable size_t hand_ = 0;  // the chunk the next shrink looks at first
@@ -205,6 +232,7 @@ private:
     mutable size_t lastBlock_ = SIZE_MAX;
     mutable BlockRef lastRef_;
     mutable ObjectId lastHigh_ = 0;
+    mutable StoredObject lastStored_;  // the record read last: its next value needs no search
 };
 
 // Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
@@ -232,6 +260,42 @@ struct TableFile::CacheChunk {
     uint64_t absent[kObjects / 64] = {};
     size_t bytes = sizeof(CacheChunk);  // the chunk and the objects it holds
 };
+
+inline Outcome TableFile::objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
+    if (id == lastStored_.id && id != 0) {
+        decoded = nullptr;
+        stored = lastStored_;
+        return success();
+    }
+    return findForValues(id, decoded, stored);
+}
+
+inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &length) const {
+    if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) return false;
+    auto u32 = [](const uint8_t *p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    const uint8_t *b = map_ + lastRef_.offset;
+    const uint32_t count = lastRef_.count;
+    // Where the block's identifiers are consecutive (the usual), id is at id - first.
+    uint32_t left = id - lastRef_.first, right = count;
+    if (left < right && u32(b + 4 + 4 * left) == id) right = left;
+    else left = 0;
+    while (left < right) {
+        const uint32_t mid = left + (right - left) / 2;
+        if (u32(b + 4 + 4 * mid) < id) left = mid + 1;
+        else right = mid;
+    }
+    record = nullptr;
+    if (left == count || u32(b + 4 + 4 * left) != id) return true;
+    const uint32_t start = u32(b + 4 + 4 * (count + left));
+    const uint32_t end = left + 1 < count ? u32(b + 4 + 4 * (count + left + 1)) : lastRef_.length - 8;
+    record = b + start;
+    length = end - start;
+    return true;
+}
 
 inline const Object *TableFile::find(ObjectId id) const {
     if (id < nextId_ && id != 0) {

@@ -199,6 +199,14 @@ TEST_F(DecodedObjectsTest, TheTableHoldsItsBudgetWhateverReadsTheObjects) {
                  EXPECT_TRUE(read(*c[0]).getValue(first_ + i, rank_, v, nullptr).ok());
              }
          }},
+        {"one value of each object into storage of the caller's, as the C entries read it",
+         [&](std::vector<Connection *> &c) {
+             Value scratch;
+             for (uint32_t i = 0; i < kNodes; ++i) {
+                 const Value *v = nullptr;
+                 EXPECT_TRUE(read(*c[0]).getValue(first_ + i, note_, scratch, v, nullptr).ok());
+             }
+         }},
         {"an instances stream, describing each object", [&](std::vector<Connection *> &c) { scan(*c[0]); }},
         {"an entry-point stream, which tests every object",
          [&](std::vector<Connection *> &c) {
@@ -221,7 +229,7 @@ TEST_F(DecodedObjectsTest, TheTableHoldsItsBudgetWhateverReadsTheObjects) {
         const bv::TableFile *table = read(*connections[0]).store.table();
         ASSERT_EQ(table, read(*connections[3]).store.table()) << "the connections share the table";
         way.read(connections);
-        EXPECT_GE(table->decodedCount(), kNodes) << way.name;
+        EXPECT_GE(table->decodedCount() + table->storedCount(), kNodes) << way.name << ": every object is read";
         EXPECT_LE(table->decodedBytes(), kBudget + kOneMore) << way.name;
         bv::freeAllConnections();
     }
