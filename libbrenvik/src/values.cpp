@@ -75,6 +75,13 @@ constexpr TypeRows kRows;
 
 const TypeRow *rowOf(int32_t type) { return type >= 0 && type <= BV_MAX_TYPE ? kRows.byCode[type] : nullptr; }
 
+constexpr StorageColumn storageColumn() {
+    StorageColumn column{};
+    for (int32_t code = 0; code <= BV_MAX_TYPE; ++code)
+        column.byCode[code] = kRows.byCode[code] ? kRows.byCode[code]->storage : Storage::None;
+    return column;
+}
+
 Outcome checkInteger(int32_t type, int64_t v) {
     int64_t lo, hi;
     integerRange(type, lo, hi);
@@ -250,10 +257,7 @@ Outcome spliceInto(V &list, size_t first, const V &elements, bool insert) {
 
 }  // namespace
 
-Storage storageOf(int32_t type) {
-    const TypeRow *r = rowOf(type);
-    return r ? r->storage : Storage::None;
-}
+constexpr StorageColumn kStorages = storageColumn();
 
 bool isStorableType(int32_t type) { return storageOf(type) != Storage::None; }
 

@@ -41,7 +41,13 @@ using ObjectId = uint32_t;
 enum class Storage { None, Integer, Real, Text, Time, Integers, Reals, Texts, Times, Bytes };
 
 // The storage form of a type code; Storage::None for BV_NULL and every code that holds no data.
-Storage storageOf(int32_t type);
+struct StorageColumn {
+    Storage byCode[BV_MAX_TYPE + 1];
+};
+extern const StorageColumn kStorages;  // the type table's storage of each code (values.cpp)
+inline Storage storageOf(int32_t type) {
+    return type >= 0 && type <= BV_MAX_TYPE ? kStorages.byCode[type] : Storage::None;
+}
 // True for the type codes that an attribute can have.
 bool isStorableType(int32_t type);
 bool isListType(int32_t type);     // a storable type whose storage is a list or bytes
