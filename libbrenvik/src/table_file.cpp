@@ -370,7 +370,7 @@ Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObje
         decoded = chunk->objects[slot].get();
         if (decoded || (chunk->absent[slot / 64] >> (slot % 64) & 1)) return success();
     }
-    if (heldBytes_ < budget_ - budget_ / 8) return object(id, decoded);
+    if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, decoded);
     const uint8_t *record = nullptr;
     size_t length = 0;
     if (!inLastBlock(id, record, length)) BV_TRY(locate(id, record, length));

@@ -262,10 +262,18 @@ struct TableFile::CacheChunk {
 };
 
 inline Outcome TableFile::objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
-    if (id == lastStored_.id && id != 0) {
-        decoded = nullptr;
-        stored = lastStored_;
-        return success();
+    if (id < nextId_ && id != 0) {
+        if (const CacheChunk *chunk = cache_[id / kChunkObjects].get()) {
+            if ((decoded = chunk->objects[id % kChunkObjects].get())) {
+                stored.cls = nullptr;
+                return success();
+            }
+        }
+        if (id == lastStored_.id) {
+            decoded = nullptr;
+            stored = lastStored_;
+            return success();
+        }
     }
     return findForValues(id, decoded, stored);
 }
