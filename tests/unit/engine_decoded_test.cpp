@@ -19,6 +19,29 @@ using bv::ObjectId;
 using bv::Outcome;
 using bv::Value;
 
+// A statement's result: its objects, and with rows every row as text; a SELECT's objects made a
+// selection, as BvSQLExec makes it.
+std::string sql(Connection &c, const std::string &text, bool rows = true) {
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    if (!bv::sql::execute(c, text, rows, result, error)) return text + ": " + error.message + "\n";
+    std::string out = text + ": " + result.message + "\n";
+    for (const std::vector<Value> &row : result.rows) {
+        for (const Value &v : row) out += v.toText() + " ";
+        out += "\n";
+    }
+    if (!rows)
+        for (ObjectId id : result.objects) out += std::to_string(id) + " ";
+    if (result.resultType == BV_SQL_SELECT_RESULT) {
+        int32_t selection = 0;
+        const Database *db = nullptr;
+        Outcome made = c.readView(db);
+        if (made.ok()) made = bv::createSelectionFromIds(c, *db, "", result.cls, result.objects, selection);
+        out += std::string(" selection ") + bv::statusName(made.status());
+    }
+    return out + "\n";
+}
+
 class DecodedObjectsTest : public EngineTest {
 protected:
     static constexpr uint32_t kNodes = 1500;
@@ -97,28 +120,6 @@ protected:
         for (ObjectId id = 0; bv::nextObject(c, s, id).ok();) out += describe(c, id);
         bv::closeStream(c, s);
         return out;
-    }
-
-    // A statement's result: its objects, and with rows every row as text.
-    std::string sql(Connection &c, const std::string &text, bool rows = true) {
-        bv::sql::ExecResult result;
-        bv::sql::SqlError error;
-        if (!bv::sql::execute(c, text, rows, result, error)) return text + ": " + error.message + "\n";
-        std::string out = text + ": " + result.message + "\n";
-        for (const std::vector<Value> &row : result.rows) {
-            for (const Value &v : row) out += v.toText() + " ";
-            out += "\n";
-        }
-        if (!rows)
-            for (ObjectId id : result.objects) out += std::to_string(id) + " ";
-        if (result.resultType == BV_SQL_SELECT_RESULT) {
-            int32_t selection = 0;
-            const Database *db = nullptr;
-            Outcome made = c.readView(db);
-            if (made.ok()) made = bv::createSelectionFromIds(c, *db, "", result.cls, result.objects, selection);
-            out += std::string(" selection ") + bv::statusName(made.status());
-        }
-        return out + "\n";
     }
 
     // What a run of reads and changes on "name" (made first) reads, as text: streams, SQL with
@@ -290,6 +291,10 @@ protected:
         ASSERT_TRUE(db.addAttribute(pair, "right", BV_DOUBLE, Value(), false, right).ok());
         attributes_.push_back({left, BV_STRING});  // of no sample: every read of it fails
         ASSERT_TRUE(db.addRelationship(sample_, "next", sample_, bv::Cardinality::Many, next_).ok());
+        ObjectId extra = 0, index = 0;
+        ASSERT_TRUE(db.createClass("Special", sample_, special_).ok());
+        ASSERT_TRUE(db.addAttribute(special_, "extra", BV_INTEGER, Value(), false, extra).ok());
+        ASSERT_TRUE(db.createIndex("SampleInteger", {sample_}, {{attributes_[integerSlot()].first, 0, 0, 0}}, index).ok());
         ASSERT_TRUE(db.createObjects(sample_, kObjects, first_).ok());
         for (uint32_t i = 0; i < kObjects; ++i) {
             for (size_t k = 0; k + 1 < attributes_.size(); ++k) {
@@ -300,6 +305,11 @@ protected:
                 ASSERT_TRUE(db.addSuccessor(first_ + i, next_, first_ + (i + step) % kObjects, BV_APPEND, 0).ok());
         }
         ASSERT_TRUE(db.createObjects(pair, 1, pair_).ok());
+        ASSERT_TRUE(db.createObjects(special_, 10, firstSpecial_).ok());
+        for (uint32_t i = 0; i < 10; ++i) {
+            ASSERT_TRUE(db.setValue(firstSpecial_ + i, attributes_[integerSlot()].first, sampleValue(BV_INTEGER, i * 7)).ok());
+            ASSERT_TRUE(db.setValue(firstSpecial_ + i, extra, sampleValue(BV_INTEGER, i)).ok());
+        }
         bv::setCheckpointEveryCommit(true);
         ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
         bv::setCheckpointEveryCommit(false);
@@ -350,7 +360,13 @@ protected:
                                         (i + k) % 2 ? sampleValue(attributes_[k].second, i + 500) : Value()).ok());
     }
 
-    ObjectId sample_ = 0, next_ = 0, first_ = 0, pair_ = 0;
+    size_t integerSlot() const {
+        for (size_t k = 0; k < attributes_.size(); ++k)
+            if (attributes_[k].second == BV_INTEGER) return k;
+        return 0;
+    }
+
+    ObjectId sample_ = 0, special_ = 0, next_ = 0, first_ = 0, firstSpecial_ = 0, pair_ = 0;
     std::vector<std::pair<ObjectId, int32_t>> attributes_;  // (attribute, type)
 };
 
@@ -379,6 +395,49 @@ TEST_F(StoredValuesTest, ValuesReadFromRecordsAreThoseOfTheDecodedObjectsInEvery
     ASSERT_TRUE(bv::endVersionAccess(later).ok());
     ASSERT_TRUE(bv::startVersionAccess(later, kept.c_str()).ok());
     expectSameValues(later, "a named version");
+}
+
+// What reads only an object's class or a few of its values finds from records as from decoded
+// objects: class tests, attributes by name, queries through an index over a class and its
+// subclass (whose candidates are tested for their class), orders and rows, an index made over the
+// table's objects, the selections made of results, and the successors an INSERT is given.
+TEST_F(StoredValuesTest, ClassesQueriesAndIndexesReadFromRecordsAsFromDecodedObjects) {
+    auto reads = [&] {
+        Connection &c = connect();
+        EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+        std::string out;
+        std::vector<ObjectId> ids;
+        for (ObjectId id = first_; id < firstSpecial_ + 12; ++id) ids.push_back(id);
+        ids.insert(ids.end(), {sample_, 0});
+        for (ObjectId id : ids) {
+            const Database &db = read(c);
+            ObjectId cls = 0, attr = 0;
+            bool isSample = false, isSpecial = false;
+            const Outcome classOf = db.classOf(id, cls), sampleOf = db.isInstanceOf(id, sample_, isSample),
+                          specialOf = db.isInstanceOf(id, special_, isSpecial),
+                          named = db.objectAttribute(id, "aBV_STRING", attr);
+            out += std::to_string(id) + ": " + bv::statusName(classOf.status()) + " " + std::to_string(cls) + " " +
+                   bv::statusName(sampleOf.status()) + " " + std::to_string(isSample) + std::to_string(isSpecial) + " " +
+                   bv::statusName(specialOf.status()) + " " + bv::statusName(named.status()) + " " +
+                   std::to_string(attr) + "\n";
+        }
+        const std::string integer = std::string("aBV_INTEGER"), text = "aBV_STRING";
+        // The ranges hold the values unset ones read (0, or the attribute's default).
+        out += sql(c, "SELECT OID, " + text + " FROM Sample WHERE " + integer + " >= 0 AND " + integer +
+                          " < 120 ORDER BY " + text + " DESC");
+        out += sql(c, "SELECT OID, extra FROM Special WHERE " + integer + " >= 14 ORDER BY extra DESC");
+        out += sql(c, "SELECT OID FROM Sample WHERE " + integer + " = 38 OR aBV_DOUBLE > 10", false);
+        out += sql(c, "CREATE INDEX SampleDouble ON Sample (aBV_DOUBLE)");
+        out += sql(c, "SELECT OID, aBV_DOUBLE FROM Sample WHERE aBV_DOUBLE >= -1 AND aBV_DOUBLE < 30");
+        for (ObjectId succ : {firstSpecial_ + 1, pair_, first_ + 3})
+            out += sql(c, "INSERT INTO Sample (next) VALUES (" + std::to_string(succ) + ")");
+        EXPECT_TRUE(bv::abortTransaction(c).ok());
+        bv::freeAllConnections();
+        return out;
+    };
+    const std::string fromRecords = reads();
+    bv::setDecodedBudget(bv::kDecodedBudget);
+    EXPECT_EQ(fromRecords, reads());
 }
 
 }  // namespace
