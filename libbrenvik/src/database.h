@@ -10,7 +10,11 @@
 //   (indexes.cpp), so that a query can read an index instead of every instance;
 // - the invariants of schema.h, objects.h and object_store.h.
 // Every operation checks its arguments and either succeeds completely or fails with a status and
-// a text and changes nothing.
+// a text and changes nothing. The reads that need only an object's class or a few of its values
+// (the value reads into storage of the caller's, class tests, queries' conditions, orders and
+// rows, index keys, entry points) do not decode an object that the table holds undecoded past
+// its budget (table_file.h): what they hand out lives in the caller's storage, so they add no
+// lifetime rule to those of the objects.
 #pragma once
 
 #include <cstdint>

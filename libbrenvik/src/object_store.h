@@ -7,7 +7,9 @@
 // shared. So a transaction starts from a copy of the committed state, abort drops the copy, and a
 // commit keeps it. Invariants:
 // - the overlay maps an identifier to the object's current form, or to null when the object was
-//   in the table and has been removed; an identifier absent from the overlay reads from the table;
+//   in the table and has been removed; an identifier absent from the overlay reads from the table,
+//   as a decoded object or, for a read of some of its values, as its record there
+//   (lookupForValues): a record is read only for an identifier that the overlay lacks;
 // - identifiers are handed out in increasing order, so an object whose identifier is below the
 //   table's next identifier was in the table, and every other object is new since the table;
 // - per class: `added` holds the live new objects, `removed` the removed objects of the table;
