@@ -302,18 +302,23 @@ Outcome TableFile::checkBlock(size_t index, const BlockRef &ref) const {
 Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length) const {
     record = nullptr;
     if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) {
-        auto page = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
-        if (page == blockFence_.begin()) return success();
-        // The last block of that page whose first identifier is at most id.
-        size_t lo = static_cast<size_t>(page - blockFence_.begin() - 1) * kRefsPerPage;
-        size_t hi = std::min<size_t>(lo + kRefsPerPage, blockCount_);
+        auto fence = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
+        if (fence == blockFence_.begin()) return success();
+        // The last block of that page whose first identifier is at most id, found by the first
+        // identifiers of the page's references (the page checked, its count as it must be); only
+        // that block's reference is read whole.
+        const size_t page = static_cast<size_t>(fence - blockFence_.begin() - 1);
+        const uint64_t offset = blockPages_ + page * kPageSize;
+        BV_TRY(checkPage(offset, blockPageChecked_, page));
+        const uint8_t *refs = map_ + offset + 4;
+        size_t lo = 0, hi = std::min<size_t>(kRefsPerPage, blockCount_ - page * kRefsPerPage);
+        if (u32At(map_ + offset) != hi) return damaged(path_, "bad block page");
         while (hi - lo > 1) {
-            size_t mid = lo + (hi - lo) / 2;
-            BlockRef probe;
-            BV_TRY(blockRef(mid, probe));
-            if (probe.first <= id) lo = mid;
+            const size_t mid = lo + (hi - lo) / 2;
+            if (u32At(refs + mid * kBlockRefSize) <= id) lo = mid;
             else hi = mid;
         }
+        lo += page * kRefsPerPage;
         BlockRef ref;
         BV_TRY(blockRef(lo, ref));
         BV_TRY(checkBlock(lo, ref));
