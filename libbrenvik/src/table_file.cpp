@@ -25,6 +25,7 @@ constexpr uint32_t kIdsPerPage = (kPageBody - 4) / 4;  // 1021
 constexpr size_t kBlockRefSize = 20;
 constexpr uint32_t kRefsPerPage = (kPageBody - 4) / kBlockRefSize;  // 204
 constexpr uint32_t kBlockObjects = 64;
+static_assert(kBlockObjects <= 64, "the records of a block are marked checked in 64 bits");
 constexpr size_t kBlockBytes = 16384;  // a block closes once its records pass this
 
 Outcome damaged(const std::string &path, const std::string &what) {
@@ -247,7 +248,7 @@ Outcome TableFile::readFooter(TableContents &contents) {
     versions_ = c.versions;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
-    recordChecked_.assign(nextId_ / 64 + 1, 0);
+    recordChecked_.assign(blockCount_, 0);
     cache_.resize(nextId_ / CacheChunk::kObjects + 1);
     contents = std::move(c);
     return success();
@@ -299,7 +300,7 @@ Outcome TableFile::checkBlock(size_t index, const BlockRef &ref) const {
 }
 
 // Finds the record of `id`; record null when the table has no such object.
-Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length) const {
+Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const {
     record = nullptr;
     if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) {
         auto fence = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
@@ -326,7 +327,7 @@ Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length) c
         lastRef_ = ref;
         lastHigh_ = u32At(map_ + ref.offset + 4 + 4 * (ref.count - 1));
     }
-    inLastBlock(id, record, length);
+    inLastBlock(id, record, length, position);
     return success();
 }
 
@@ -349,14 +350,15 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     if (chunk.absent[slot / 64] >> (slot % 64) & 1) return success();
     const uint8_t *record = nullptr;
     size_t length = 0;
-    BV_TRY(locate(id, record, length));
+    uint32_t position = 0;
+    BV_TRY(locate(id, record, length, position));
     if (!record) {
         chunk.absent[slot / 64] |= uint64_t{1} << (slot % 64);
         return success();
     }
     auto o = Shared<Object>::make();
     BV_TRY(decode(id, record, length, *o));
-    recordChecked_[id / 64] |= uint64_t{1} << (id % 64);
+    markChecked(position);
     ++decoded_;
     const size_t bytes = footprint(*o);
     chunk.bytes += bytes;
@@ -378,9 +380,10 @@ Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObje
     if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, decoded);
     const uint8_t *record = nullptr;
     size_t length = 0;
-    if (!inLastBlock(id, record, length)) BV_TRY(locate(id, record, length));
+    uint32_t position = 0;
+    if (!inLastBlock(id, record, length, position)) BV_TRY(locate(id, record, length, position));
     if (!record) return success();
-    if (!recordChecked(id)) BV_TRY(checkRecord(id, record, length));
+    if (!recordChecked(position)) BV_TRY(checkRecord(id, record, length, position));
     Reader r(record, length);
     const ObjectId cls = static_cast<ObjectId>(r.varint());
     r.varint();  // the value count, which the check found to be the class's
@@ -394,11 +397,11 @@ Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObje
     return success();
 }
 
-Outcome TableFile::checkRecord(ObjectId id, const uint8_t *record, size_t length) const {
+Outcome TableFile::checkRecord(ObjectId id, const uint8_t *record, size_t length, uint32_t position) const {
     Reader check(record, length);
     if (!checkObject(check, schema_, id, nextId_) || !check.atEnd())
         return damaged(path_, "bad object " + std::to_string(id));
-    recordChecked_[id / 64] |= uint64_t{1} << (id % 64);
+    markChecked(position);
     return success();
 }
 

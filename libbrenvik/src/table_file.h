@@ -49,7 +49,8 @@
 // less than seven eighths of the budget; past that it takes the object's record instead
 // (StoredObject): located as object() locates it, its block checked as then, and the record
 // checked as a decode checks it the first time the table reads it either way (by identifier in
-// recordChecked_), so that damage fails such a read as it fails a decode. storedValue reads one
+// recordChecked_, a bit per record of each block), so that damage fails such a read as it fails
+// a decode. storedValue reads one
 // value of the record into storage the caller gives, stepping over those before it. So a scan
 // past the budget decodes nothing and keeps nothing, no trim is needed for it and the decoded
 // objects stay under the budget; what it read stays valid while the table lives, and each read
@@ -207,16 +208,18 @@ private:
     Outcome checkPage(uint64_t offset, std::vector<uint8_t> &checked, size_t page) const;
     Outcome blockRef(size_t index, BlockRef &out) const;
     Outcome checkBlock(size_t index, const BlockRef &ref) const;
-    Outcome locate(ObjectId id, const uint8_t *&record, size_t &length) const;
+    // A record found lies in the block found last (lastBlock_), at `position` there.
+    Outcome locate(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const;
     Outcome idAt(const IdArray &array, uint32_t position, ObjectId &id) const;
     Outcome decode(ObjectId id, const uint8_t *record, size_t length, Object &out) const;
     // When id lies in the range of the block found last: its record there (null when the block
     // has none of that identifier), and true.
-    bool inLastBlock(ObjectId id, const uint8_t *&record, size_t &length) const;
+    bool inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const;
     Outcome findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
-    // Checks a record as a decode does, once.
-    Outcome checkRecord(ObjectId id, const uint8_t *record, size_t length) const;
-    bool recordChecked(ObjectId id) const { return recordChecked_[id / 64] >> (id % 64) & 1; }
+    // Checks a record of the block found last as a decode does, once.
+    Outcome checkRecord(ObjectId id, const uint8_t *record, size_t length, uint32_t position) const;
+    bool recordChecked(uint32_t position) const { return recordChecked_[lastBlock_] >> position & 1; }
+    void markChecked(uint32_t position) const { recordChecked_[lastBlock_] |= uint64_t{1} << position; }
 
     std::string path_;
     const uint8_t *map_ = nullptr;
@@ -231,7 +234,7 @@ private:
     std::vector<ObjectId> blockFence_;            // the first identifier of each block page
     mutable std::vector<uint8_t> blockPageChecked_;
     mutable std::vector<uint8_t> blockChecked_;
-    mutable std::vector<uint64_t> recordChecked_;  // by identifier: the record was found sound
+    mutable std::vector<uint64_t> recordChecked_;  // by block, a bit by position: found sound
     std::map<ObjectId, IdArray> extents_;
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
@@ -290,7 +293,7 @@ inline Outcome TableFile::objectForValues(ObjectId id, const Object *&decoded, S
     return findForValues(id, decoded, stored);
 }
 
-inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &length) const {
+inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const {
     if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) return false;
     auto u32 = [](const uint8_t *p) {
         uint32_t v;
@@ -310,6 +313,7 @@ inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &
     }
     record = nullptr;
     if (left == count || u32(b + 4 + 4 * left) != id) return true;
+    position = left;
     const uint32_t start = u32(b + 4 + 4 * (count + left));
     const uint32_t end = left + 1 < count ? u32(b + 4 + 4 * (count + left + 1)) : lastRef_.length - 8;
     record = b + start;
