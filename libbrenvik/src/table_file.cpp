@@ -314,9 +314,17 @@ Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length, u
         const uint8_t *refs = map_ + offset + 4;
         size_t lo = 0, hi = std::min<size_t>(kRefsPerPage, blockCount_ - page * kRefsPerPage);
         if (u32At(map_ + offset) != hi) return damaged(path_, "bad block page");
+        // Where the page's blocks are full of consecutive identifiers (the usual), id's block is
+        // the one that its distance from the page's first identifier gives.
+        auto first = [&](size_t k) { return u32At(refs + k * kBlockRefSize); };
+        const size_t guess = (id - blockFence_[page]) / kBlockObjects;
+        if (guess < hi && first(guess) <= id && (guess + 1 == hi || first(guess + 1) > id)) {
+            lo = guess;
+            hi = guess + 1;
+        }
         while (hi - lo > 1) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (u32At(refs + mid * kBlockRefSize) <= id) lo = mid;
+            if (first(mid) <= id) lo = mid;
             else hi = mid;
         }
         lo += page * kRefsPerPage;
