@@ -105,7 +105,7 @@ Outcome replayLog(const uint8_t *bytes, size_t n, uint64_t limit, uint64_t seria
         at.offset += body + 8;
         at.chain = sum;
         at.commitCount = commitCount;
-        if (flags & kWithVersion) versions.push_back(NamedVersion{versionName, serial, at.offset, kTableFormat});
+        if (flags & kWithVersion) versions.push_back(NamedVersion{versionName, serial, at.offset, kVersionInFile});
     }
     return success();
 }

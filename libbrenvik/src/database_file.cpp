@@ -138,7 +138,7 @@ Outcome DatabaseFile::load(int fd) {
     BV_TRY(readHeader(fd, paths_.file, header));
     Opened opened;
     std::vector<LegacyVersion> legacy;
-    if (header.format == kTableFormat) {
+    if (isTableFormat(header.format)) {
         BV_TRY(openTable(fd, st, paths_.file, header, UINT64_MAX, opened));
     } else {
         std::string bytes;
@@ -151,7 +151,7 @@ Outcome DatabaseFile::load(int fd) {
         opened.header.nonce = randomNonce();
         opened.state = std::move(db);
         opened.log.commitCount = commitCount;
-        for (const LegacyVersion &v : legacy) opened.versions.push_back(NamedVersion{v.name, 0, 0, 1});
+        for (const LegacyVersion &v : legacy) opened.versions.push_back(NamedVersion{v.name, 0, 0, kVersionInWholeFile});
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -174,7 +174,7 @@ Outcome DatabaseFile::refresh() {
         return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     }
     if (st.st_dev != device_ || st.st_ino != inode_) return reload();
-    return header_.format == kTableFormat ? readTail() : success();
+    return isTableFormat(header_.format) ? readTail() : success();
 }
 
 // The log from where this view stands. A view whose last record is no longer in the file (a
@@ -235,14 +235,14 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     std::string record = encodeCommit(*working, log_, versionName, chain);
     if (!table_ || record.size() > share) {
         std::vector<NamedVersion> versions = versions_;
-        if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kTableFormat});
+        if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kVersionInFile});
         return checkpoint(*working, versions, log_.commitCount + 1);
     }
     BV_TRY(appendRecord(record));
     log_.offset += record.size();
     log_.chain = chain;
     ++log_.commitCount;
-    if (versionName) versions_.push_back(NamedVersion{*versionName, header_.serial, log_.offset, kTableFormat});
+    if (versionName) versions_.push_back(NamedVersion{*versionName, header_.serial, log_.offset, kVersionInFile});
     working->store.forgetChanges();
     working->schemaChanged = false;
     state_ = std::move(working);
@@ -357,7 +357,7 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
 Outcome DatabaseFile::openVersion(const std::string &name, std::shared_ptr<const Database> &out) const {
     auto v = std::find_if(versions_.begin(), versions_.end(), [&](const NamedVersion &k) { return k.name == name; });
     if (v == versions_.end()) return failure(Status::NOSUCHVERSION, "no version named " + name);
-    if (v->format == 1) {
+    if (v->place == kVersionInWholeFile) {
         std::vector<LegacyVersion> legacy = legacyVersions_;
         if (header_.format != 1) {
             int fd = -1;
@@ -395,7 +395,7 @@ Outcome DatabaseFile::openVersion(const std::string &name, std::shared_ptr<const
     FileCloser guard{fd};
     FileHeader header;
     BV_TRY(readHeader(fd, path, header));
-    if (header.format != kTableFormat || header.nonce != header_.nonce || header.serial != v->serial)
+    if (!isTableFormat(header.format) || header.nonce != header_.nonce || header.serial != v->serial)
         return failure(Status::DBNOTINIT, path + " does not hold the version " + name);
     const uint64_t end = v->offset ? v->offset : header.tableLength;
     Opened opened;

@@ -54,7 +54,7 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
     if (h.format > kTableFormat)
         return failure(Status::INCOMPVERSION, "the database file has format " + std::to_string(h.format) +
                                                   "; this library reads up to " + std::to_string(kTableFormat));
-    if (h.format == kTableFormat) {
+    if (isTableFormat(h.format)) {
         if (n < kFileHeaderSize) return failure(Status::DBNOTINIT, "the database file is damaged: the file ends early");
         h.nonce = u64At(bytes + 16);
         h.commitCount = u64At(bytes + 24);
@@ -98,6 +98,7 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
             contents.nextId = same->nextId_;
             contents.schema = same->schema_;
             contents.versions = same->versions_;
+            contents.leftArchives = same->leftArchives_;
             out = std::move(same);
             return success();
         }
@@ -154,6 +155,13 @@ Outcome TableFile::readFooter(TableContents &contents) {
     };
     readArrays(extents_);
     readArrays(indexes_);
+    const bool sectioned = header_.format == kTableFormat;
+    if (sectioned) {
+        sectionOffset_ = r.u64();
+        sectionLength_ = r.u64();
+        sectionHead_ = r.str();
+        if (!inTable(sectionOffset_, sectionLength_)) r.fail();
+    }
     if (r.bad() || !r.atEnd() || !std::is_sorted(blockFence_.begin(), blockFence_.end()))
         return damaged(path_, "bad footer");
     if (checksum(map_ + schemaOffset, static_cast<size_t>(schemaLength), header_.nonce) != schemaSum)
@@ -162,18 +170,29 @@ Outcome TableFile::readFooter(TableContents &contents) {
     TableContents c;
     c.nextId = s.u32();
     if (c.nextId < 1 || !readSchema(s, c.nextId, c.schema)) return damaged(path_, "inconsistent schema");
-    for (uint32_t n = s.count(21); n-- && !s.bad();) {
+    for (uint32_t n = s.count(5); n-- && !s.bad();) {
         NamedVersion v;
         v.name = s.str();
-        v.serial = s.u64();
-        v.offset = s.u64();
-        v.format = s.u8();
+        if (sectioned) {
+            v.place = s.u8();
+            if (v.place == kVersionInWholeFile || v.place == kVersionInFile) v.serial = s.u64();
+            if (v.place == kVersionInFile) v.offset = s.u64();
+            if (v.place == kVersionInSection) v.number = s.u32();
+        } else {
+            v.serial = s.u64();
+            v.offset = s.u64();
+            v.place = s.u8();
+        }
+        if (v.place < kVersionInWholeFile || v.place > (sectioned ? kVersionInSection : kVersionInFile)) s.fail();
         c.versions.push_back(std::move(v));
     }
+    if (sectioned)
+        for (uint32_t n = s.count(8); n-- && !s.bad();) c.leftArchives.push_back(s.u64());
     if (s.bad() || !s.atEnd()) return damaged(path_, "bad schema block");
     nextId_ = c.nextId;
     schema_ = c.schema;
     versions_ = c.versions;
+    leftArchives_ = c.leftArchives;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
     cache_.resize(nextId_ / CacheChunk::kObjects + 1);
@@ -302,6 +321,21 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     return success();
 }
 
+Outcome TableFile::record(ObjectId id, Form &out) const {
+    out = Form::absent();
+    if (id == 0 || id >= nextId_) return success();
+    BlockRef ref;
+    const uint8_t *record = nullptr;
+    size_t length = 0;
+    BV_TRY(locate(id, ref, record, length));
+    if (record) out = Form::of(record, length);
+    return success();
+}
+
+Outcome TableFile::versionSection(VersionSection &out) const {
+    return VersionSection::open(map_ + sectionOffset_, sectionLength_, sectionHead_, path_, out);
+}
+
 const Object *TableFile::findSlowly(ObjectId id) const {
     const Object *o = nullptr;
     object(id, o);
@@ -395,6 +429,7 @@ struct TableWriter::Impl {
     uint32_t objectCount = 0;
     std::map<ObjectId, std::vector<ObjectId>> extents;
     std::map<ObjectId, WrittenArray> indexes;
+    uint64_t sectionOffset = 0;  // 0: no section bytes yet
 
     void put(const void *p, size_t n) {
         buffer.append(static_cast<const char *>(p), n);
@@ -483,9 +518,21 @@ Outcome TableWriter::addIndex(ObjectId index, const std::vector<ObjectId> &entri
     return w.failed;
 }
 
+Outcome TableWriter::addSectionBytes(const void *bytes, size_t n) {
+    Impl &w = *impl_;
+    if (!w.sectionOffset) {
+        w.closeBlock();
+        w.sectionOffset = w.offset;
+    }
+    w.put(bytes, n);
+    return w.failed;
+}
+
 Outcome TableWriter::finish(const TableContents &contents) {
     Impl &w = *impl_;
     w.closeBlock();
+    const uint64_t sectionOffset = w.sectionOffset ? w.sectionOffset : w.offset;
+    const uint64_t sectionLength = w.offset - sectionOffset;
     std::map<ObjectId, WrittenArray> extents;
     for (const auto &e : w.extents) {
         WrittenArray a;
@@ -509,10 +556,13 @@ Outcome TableWriter::finish(const TableContents &contents) {
     s.u32(static_cast<uint32_t>(contents.versions.size()));
     for (const NamedVersion &v : contents.versions) {
         s.str(v.name);
-        s.u64(v.serial);
-        s.u64(v.offset);
-        s.u8(v.format);
+        s.u8(v.place);
+        if (v.place == kVersionInWholeFile || v.place == kVersionInFile) s.u64(v.serial);
+        if (v.place == kVersionInFile) s.u64(v.offset);
+        if (v.place == kVersionInSection) s.u32(v.number);
     }
+    s.u32(static_cast<uint32_t>(contents.leftArchives.size()));
+    for (uint64_t serial : contents.leftArchives) s.u64(serial);
     const uint64_t schemaOffset = w.offset;
     w.put(s.out.data(), s.out.size());
 
@@ -534,6 +584,9 @@ Outcome TableWriter::finish(const TableContents &contents) {
             f.u64(e.second.offset);
         }
     }
+    f.u64(sectionOffset);
+    f.u64(sectionLength);
+    f.str(contents.sectionHead);
     const uint64_t footerOffset = w.offset;
     f.u64(checksum(f.out.data(), f.out.size(), w.header.nonce));
     w.put(f.out.data(), f.out.size());

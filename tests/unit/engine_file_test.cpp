@@ -523,7 +523,7 @@ TEST_F(LegacyFileTest, AFileOfFormat1ReadsTheSameAndIsConvertedAtItsNextCommit) 
     versions.emplace_back(converted.version, converted.state);
     const std::string now = readFile(dataPath("db.bvdb"));
     ASSERT_GE(now.size(), 12u);
-    EXPECT_EQ(now[8], 2) << "the file has format 2";
+    EXPECT_EQ(now[8], 3) << "the file has the table format";
     EXPECT_EQ(u64At(now, 24), 6u) << "its commit count";
     EXPECT_EQ(readFile(dataPath("db.v0.bvdb")), legacy) << "the old file is kept for its versions";
     EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v0.bvdb"}));

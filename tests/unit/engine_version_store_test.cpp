@@ -6,6 +6,9 @@
 // and never reads as another state.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 #include <optional>
 #include <random>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "table_file.h"
 #include "version_store.h"
 
 namespace {
@@ -98,7 +102,7 @@ public:
 
             State got;
             size_t differences = 0;
-            ASSERT_TRUE(read(s, j, got, differences).ok());
+            ASSERT_TRUE(read(s, j, table_, got, differences).ok());
             EXPECT_EQ(got, v.objects) << "version " << j;
             size_t expected = 0;
             for (const auto &o : last) expected += o.second >= static_cast<long>(j);
@@ -111,8 +115,8 @@ public:
     }
 
     // Version j as the section gives it over the table's state.
-    bv::Outcome read(const bv::VersionSection &s, uint32_t j, State &out, size_t &differences) const {
-        State got = table_;
+    bv::Outcome read(const bv::VersionSection &s, uint32_t j, const State &table, State &out, size_t &differences) const {
+        State got = table;
         differences = 0;
         BV_TRY(s.forEachDifference(j, [&](bv::ObjectId id, bv::ObjectId tableClass, const bv::Form &form) {
             ++differences;
@@ -341,7 +345,7 @@ TEST(VersionSectionDamageTest, DamageFailsTheReadsThatMeetItAndTheNextBuild) {
             bv::Form schema;
             bv::Outcome o = s.version(j, info);
             if (o.ok()) o = s.schema(info.schema, schema);
-            if (o.ok()) o = history.read(s, j, got, differences);
+            if (o.ok()) o = history.read(s, j, history.table(), got, differences);
             if (o.ok()) {
                 EXPECT_EQ(got, history.version(j).objects) << "byte " << at << ", version " << j;
                 EXPECT_EQ(info.nextId, history.version(j).nextId) << "byte " << at << ", version " << j;
@@ -385,6 +389,88 @@ TEST(VersionSectionDamageTest, AHeadThatDoesNotFitTheSectionIsRefused) {
     EXPECT_TRUE(bv::VersionSection::open(bytes, section.size(), head, "test", s).ok());
     EXPECT_TRUE(bv::VersionSection::open(bytes, 0, "", "test", s).ok());
     EXPECT_EQ(s.versionCount(), 0u);
+}
+
+// A table written with a version section keeps it, and keeps its versions in each of their places
+// and the archives left to remove; the section read from the mapped table gives every version
+// over the table's records.
+TEST(VersionSectionTableTest, ATableKeepsItsSectionItsVersionListAndItsArchivesLeft) {
+    History history({13, 120, 3, 25, false});
+    history.run();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    char path[] = "/tmp/bv-section-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    struct Closer {
+        int fd;
+        const char *path;
+        ~Closer() {
+            close(fd);
+            unlink(path);
+        }
+    } closer{fd, path};
+
+    bv::FileHeader header;
+    header.nonce = 0x1234;
+    header.serial = 5;
+    header.commitCount = 9;
+    bv::TableWriter writer(fd, path, header);
+    bv::ObjectId nextId = 1;
+    for (const auto &o : history.table()) {
+        ASSERT_TRUE(writer.addObject(o.first, static_cast<unsigned char>(o.second[0]),
+                                     reinterpret_cast<const uint8_t *>(o.second.data()), o.second.size())
+                        .ok());
+        nextId = o.first + 1;
+    }
+    const std::string &section = history.section();
+    for (size_t at = 0; at < section.size(); at += 1000)
+        ASSERT_TRUE(writer.addSectionBytes(section.data() + at, std::min<size_t>(1000, section.size() - at)).ok());
+    bv::TableContents contents;
+    contents.nextId = nextId + 100;
+    contents.versions = {{"whole", 0, 0, bv::kVersionInWholeFile, 0},
+                         {"in_a_file", 3, 4567, bv::kVersionInFile, 0},
+                         {"in_the_section", 0, 0, bv::kVersionInSection, 2}};
+    contents.leftArchives = {0, 3};
+    contents.sectionHead = history.head();
+    ASSERT_TRUE(writer.finish(contents).ok());
+
+    const off_t size = lseek(fd, 0, SEEK_END);
+    uint8_t head[bv::kFileHeaderSize];
+    ASSERT_EQ(pread(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
+    bv::FileHeader read;
+    ASSERT_TRUE(bv::parseFileHeader(head, sizeof head, read).ok());
+    EXPECT_EQ(read.format, bv::kTableFormat);
+    std::shared_ptr<const bv::TableFile> table;
+    bv::TableContents back;
+    bv::Outcome opened = bv::TableFile::open(fd, static_cast<uint64_t>(size), path, read, table, back);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    ASSERT_EQ(back.versions.size(), contents.versions.size());
+    for (size_t k = 0; k < back.versions.size(); ++k) {
+        const bv::NamedVersion &a = back.versions[k], &b = contents.versions[k];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.place, b.place) << a.name;
+        EXPECT_EQ(a.serial, b.serial) << a.name;
+        EXPECT_EQ(a.offset, b.offset) << a.name;
+        EXPECT_EQ(a.number, b.number) << a.name;
+    }
+    EXPECT_EQ(back.leftArchives, contents.leftArchives);
+
+    State records;
+    for (bv::ObjectId id = 1; id < contents.nextId; ++id) {
+        bv::Form f;
+        ASSERT_TRUE(table->record(id, f).ok());
+        if (f.present) records[id] = std::string(reinterpret_cast<const char *>(f.bytes), f.length);
+    }
+    EXPECT_EQ(records, history.table());
+    bv::VersionSection s;
+    ASSERT_TRUE(table->versionSection(s).ok());
+    ASSERT_EQ(s.versionCount(), history.versionCount());
+    for (uint32_t j = 0; j < s.versionCount(); ++j) {
+        State got;
+        size_t differences = 0;
+        ASSERT_TRUE(history.read(s, j, records, got, differences).ok());
+        EXPECT_EQ(got, history.version(j).objects) << "version " << j;
+    }
 }
 
 }  // namespace
