@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "brenvik.h"
 #include "codec.h"
@@ -588,6 +589,54 @@ TEST_F(LegacyFileTest, ADamagedFileOfFormat1IsRefusedAndLeftAlone) {
     plant("db.bvdb", good);
     bv::Connection &c = connect();
     expectContents(c, 45, "the undamaged file");
+}
+
+// ---- files of format 2
+
+// A data folder that the library wrote before tables had a version section (format 2, with its
+// archives: data/format2/README.md), copied into this test's data folder.
+class Format2FileTest : public FileTest {
+protected:
+    // Plants the folder; gives its versions and sets latest_ to its latest state, each as the
+    // library that wrote it read them.
+    Versions plantFolder(const std::string &name) {
+        const std::string from = std::string(BRENVIK_TEST_DATA) + "/format2/" + name;
+        for (const auto &entry : std::filesystem::directory_iterator(from))
+            if (entry.is_regular_file()) plant(entry.path().filename().string(), readFile(entry.path().string()));
+        Versions versions;
+        std::istringstream list(readFile(from + "/expected/versions"));
+        for (std::string version; std::getline(list, version);)
+            versions.emplace_back(version, readFile(from + "/expected/" + version));
+        latest_ = readFile(from + "/expected/latest");
+        return versions;
+    }
+
+    // Every file in the data folder with its bytes.
+    std::map<std::string, std::string> folderBytes() const {
+        std::map<std::string, std::string> files;
+        for (const std::string &name : dataFiles()) files[name] = readFile(dataPath(name));
+        return files;
+    }
+
+    std::string latest_;
+};
+
+TEST_F(Format2FileTest, AFolderOfFormat2ReadsAsTheLibraryThatWroteIt) {
+    for (const char *name : {"archives", "from_format1"}) {
+        const Versions versions = plantFolder(name);
+        ASSERT_FALSE(versions.empty()) << name;
+        const std::map<std::string, std::string> before = folderBytes();
+        bv::Connection &c = connect();
+        std::string state;
+        ASSERT_TRUE(accessedState(c, nullptr, state).ok()) << name;
+        EXPECT_EQ(state, latest_) << name;
+        expectVersions(c, versions, name);
+        std::map<std::string, std::string> after = folderBytes();
+        after.erase("db.lock");
+        EXPECT_EQ(after, before) << name << ": reading writes nothing";
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
 }
 
 // ---- other processes and other connections
