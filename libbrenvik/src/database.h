@@ -105,6 +105,10 @@ public:
     // A commit read back: an object's whole new form, or its removal, with its index entries.
     void replayObject(Shared<Object> o);
     void replayRemoval(ObjectId id);
+    // A named version older than the table, built over the table: the form an object had then
+    // (null: it did not exist), where the table holds it as an object of class tableClass (0:
+    // the table holds none).
+    void restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form);
     // After the schema was replaced by one read back: gives the indexes not among `known` their
     // entries.
     void fillNewIndexes(const std::vector<ObjectId> &known);

@@ -54,9 +54,9 @@ Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &ra
     return success();
 }
 
-// The key of a table entry, read from the table's form of its object.
+// The key of a table entry, read from the table's form of its object under the table's schema
+// (a named version older than the table has no class that only the table's objects have).
 struct TableKeys {
-    const Schema &schema;
     const TableFile &table;
     ObjectId index;
 
@@ -65,7 +65,7 @@ struct TableKeys {
         BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
         const Object *o = nullptr;
         BV_TRY(table.object(id, o));
-        key = o ? keyOf(schema, *o, index) : nullptr;
+        key = o ? keyOf(table.schema(), *o, index) : nullptr;
         if (!key) return failure(Status::DBNOTINIT, "the database file is damaged: a bad index entry");
         return success();
     }
@@ -78,7 +78,7 @@ void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
         const Object *stored = table->find(o.id);
-        const Value *tableKey = stored ? keyOf(schema, *stored, k.index) : nullptr;
+        const Value *tableKey = stored ? keyOf(table->schema(), *stored, k.index) : nullptr;
         if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
     }
     store.addIndexEntry(k.index, key, o.id);
@@ -102,7 +102,7 @@ Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool
     stands = true;
     if (!store.overlaid(id)) return success();
     const Value *tableKey = nullptr;
-    BV_TRY((TableKeys{schema, table, index})(position, tableKey));
+    BV_TRY((TableKeys{table, index})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
     stands = key && keyOrder(*key, *tableKey) == 0;
@@ -158,7 +158,7 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span nan, range;
-        const TableKeys keys{schema, *table, index.id};
+        const TableKeys keys{*table, index.id};
         BV_TRY(rangeSpans(table->indexSize(index.id), r, keys, nan, range));
         for (const Span &span : {nan, range}) {
             for (size_t p = span.first; p < span.last; ++p) {
@@ -190,7 +190,7 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span nan, range;
-        BV_TRY(rangeSpans(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, nan, range));
+        BV_TRY(rangeSpans(table->indexSize(index.id), r, TableKeys{*table, index.id}, nan, range));
         out = (nan.last - nan.first) + (range.last - range.first);
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -209,7 +209,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
         return success();
     }
     const size_t n = table->indexSize(index.id);
-    const TableKeys keys{schema, *table, index.id};
+    const TableKeys keys{*table, index.id};
     const IndexEntryLess less;
     size_t next = 0;
     Outcome failed = success();
@@ -260,6 +260,19 @@ void Database::replayObject(Shared<Object> o) {
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);
+}
+
+void Database::restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form) {
+    // The table keeps entries of every index this older schema keeps entries of (schemas only
+    // grow), so the store holds no entry of an object it has not put.
+    if (!form) {
+        if (tableClass) store.remove(id, tableClass);
+        return;
+    }
+    if (tableClass) return replayObject(std::move(form));
+    const Object &then = *form;
+    store.putOlder(std::move(form));
+    indexObject(then);
 }
 
 void Database::replayRemoval(ObjectId id) {

@@ -153,6 +153,11 @@ void ObjectStore::put(Shared<Object> o) {
     overlay_.set(id, std::move(o));
 }
 
+void ObjectStore::putOlder(Shared<Object> o) {
+    classes_[o->cls].added.set(o->id, 1);
+    overlay_.set(o->id, std::move(o));
+}
+
 void ObjectStore::remove(ObjectId id, ObjectId cls) {
     ClassDelta &delta = classes_[cls];
     if (fromTable(id)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec.h"
+#include "database.h"
 
 namespace bv {
 namespace {
@@ -230,6 +231,36 @@ Outcome VersionSection::forEachDifference(uint32_t number,
         BV_TRY(this->form(e, r, form));
         BV_TRY(f(e.id, e.tableClass, form));
     }
+    return success();
+}
+
+Outcome versionState(const Database &table, const VersionSection &section, uint32_t number,
+                     std::shared_ptr<Database> &out) {
+    VersionInfo info;
+    Form schema;
+    BV_TRY(section.version(number, info));
+    BV_TRY(section.schema(info.schema, schema));
+    auto db = std::make_shared<Database>();
+    db->nextId = info.nextId;
+    Reader r(schema.bytes, schema.length);
+    if (info.nextId > table.nextId || !readSchema(r, info.nextId, db->schema) || !r.atEnd())
+        return section.damaged("bad schema of version " + std::to_string(number));
+    db->store = table.store;
+    db->rebuildDerived();
+    BV_TRY(section.forEachDifference(number, [&](ObjectId id, ObjectId tableClass, const Form &form) -> Outcome {
+        Shared<Object> then;
+        if (form.present) {
+            then = Shared<Object>::make();
+            Reader o(form.bytes, form.length);
+            if (!readObject(o, db->schema, id, db->nextId, *then) || !o.atEnd() || (tableClass && then->cls != tableClass))
+                return section.damaged("bad form of object " + std::to_string(id) + " in version " + std::to_string(number));
+        }
+        if (tableClass && !table.schema.findClass(tableClass))
+            return section.damaged("bad table class of object " + std::to_string(id));
+        db->restoreObject(id, tableClass, std::move(then));
+        return success();
+    }));
+    out = std::move(db);
     return success();
 }
 

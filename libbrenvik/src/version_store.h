@@ -41,6 +41,8 @@
 
 namespace bv {
 
+class Database;
+
 constexpr uint32_t kAbsentForm = UINT32_MAX;
 
 // The form of an object at some state: codec.h's object form, or its absence. The bytes belong
@@ -85,6 +87,7 @@ public:
 
 private:
     friend class SectionBuilder;
+    friend Outcome versionState(const Database &, const VersionSection &, uint32_t, std::shared_ptr<Database> &);
     struct Array {
         uint64_t at = 0;
         uint32_t count = 0;
@@ -117,6 +120,12 @@ private:
     Array versions_, schemas_, objects_, runs_;
     uint64_t data_ = 0;
 };
+
+// The state of version `number`: the table's state (`table`, the table under no overlay, with the
+// table's schema) under the version's difference, with its schema and next identifier.
+// BRENVIK_DBNOTINIT when the section is damaged.
+Outcome versionState(const Database &table, const VersionSection &section, uint32_t number,
+                     std::shared_ptr<Database> &out);
 
 // Builds the version section of a new table from the section of the table it replaces (the
 // base) and from what happened since the base's state, in this order: the versions of archives
