@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -389,6 +391,130 @@ TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     EXPECT_NE(current.st_ino, archive.st_ino);
     EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), 2u);
 }
+
+// The objects of class cls (with subclasses) whose attribute attr lies in [low, high), as a query
+// that an index on attr answers finds them and as a scan of the instances finds them, on c's
+// open access: the two must agree.
+bv::Outcome queryAgreesWithScan(bv::Connection &c, bv::ObjectId cls, bv::ObjectId attr, int64_t low, int64_t high) {
+    const bv::Database *db = nullptr;
+    BV_TRY(c.readView(db));
+    const bv::ClassDef *k = db->schema.findClass(cls);
+    const bv::AttributeDef *a = db->schema.findAttribute(attr);
+    if (!k || !a) return mismatch("no such class or attribute");
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    const std::string statement = "SELECT OID FROM " + k->name + " WHERE " + a->name + " >= " + std::to_string(low) +
+                                  " AND " + a->name + " < " + std::to_string(high);
+    if (!bv::sql::execute(c, statement, true, result, error)) return mismatch(statement + ": " + error.message);
+    std::vector<bv::ObjectId> found, scanned, all;
+    for (const auto &row : result.rows) found.push_back(static_cast<bv::ObjectId>(row[0].asInteger()));
+    BV_TRY(db->instances(cls, true, all));
+    for (bv::ObjectId id : all) {
+        const bv::Value *v = nullptr;
+        BV_TRY(db->getValue(id, attr, v, nullptr));
+        if (v->asInteger() >= low && v->asInteger() < high) scanned.push_back(id);
+    }
+    std::sort(found.begin(), found.end());
+    if (found != scanned) return mismatch(statement + " finds other objects than a scan");
+    return bv::success();
+}
+
+// Random histories through the engine: objects made, changed, linked and removed; a subclass
+// made later whose instances an index of its superclass covers; a class, an attribute and an
+// index made later; versions named now and then; checkpoints by policy, forced, and made by a
+// large commit. After every checkpoint each version reads exactly the state it named, and a query
+// that the index answers finds what a scan finds, on this connection (a new version at once); now
+// and then also on a fresh connection and in another process.
+class VersionHistoryTest : public FileTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(VersionHistoryTest, EveryVersionReadsItsStateThroughARandomHistory) {
+    std::mt19937 rng(GetParam());
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    bv::Connection &c = connect();
+    bv::ObjectId a = 0, x = 0, t = 0, next = 0, index = 0, b = 0, room = 0, size = 0, byT = 0;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    {
+        bv::Database &db = write(c);
+        ASSERT_TRUE(db.createClass("A", 0, a).ok());
+        ASSERT_TRUE(db.addAttribute(a, "x", BV_INTEGER, integer(-1), false, x).ok());
+        ASSERT_TRUE(db.addAttribute(a, "t", BV_STRING, bv::Value(), false, t).ok());
+        ASSERT_TRUE(db.addRelationship(a, "next", a, bv::Cardinality::Many, next).ok());
+        ASSERT_TRUE(db.createIndex("byX", {a}, {{x, 0, 0, 0}}, index).ok());
+    }
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    std::vector<bv::ObjectId> live;  // instances of A and B
+    Versions versions;
+    uint64_t serial = 0;
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::Database &db = write(c);
+        for (size_t k = 1 + pick(4); k-- > 0;) {
+            const size_t what = live.empty() ? 0 : pick(11);
+            const bv::ObjectId some = live.empty() ? 0 : live[pick(live.size())];
+            if (what < 3) {
+                bv::ObjectId id = 0;
+                ASSERT_TRUE(db.createObject(b && pick(2) ? b : a, id).ok());
+                ASSERT_TRUE(db.setValue(id, x, integer(static_cast<int64_t>(pick(50)))).ok());
+                live.push_back(id);
+            } else if (what < 5) {
+                ASSERT_TRUE(db.setValue(some, x, integer(static_cast<int64_t>(pick(50)))).ok());
+            } else if (what < 6) {
+                ASSERT_TRUE(db.setValue(some, t, text(std::string(pick(3) ? 10 : 2000, char('a' + pick(26))))).ok());
+            } else if (what < 7) {
+                ASSERT_TRUE(db.removeObject(some).ok());
+                live.erase(std::find(live.begin(), live.end(), some));
+            } else if (what < 9) {
+                db.addSuccessor(some, next, live[pick(live.size())], BV_APPEND, 0);  // may be one already
+            } else if (what < 10) {
+                const std::vector<bv::ObjectId> *succ = nullptr;
+                ASSERT_TRUE(db.successors(some, next, succ).ok());
+                if (!succ->empty()) {
+                    ASSERT_TRUE(db.removeSuccessor(some, next, succ->front()).ok());
+                }
+            } else if (!b) {
+                ASSERT_TRUE(db.createClass("B", a, b).ok());
+            } else if (!room) {
+                ASSERT_TRUE(db.createClass("Room", 0, room).ok());
+                ASSERT_TRUE(db.addAttribute(room, "size", BV_INTEGER, bv::Value(), false, size).ok());
+                ASSERT_TRUE(db.createIndex("byT", {a}, {{t, 0, 0, 0}}, byT).ok());
+                bv::ObjectId r = 0;
+                ASSERT_TRUE(db.createObject(room, r).ok());
+                ASSERT_TRUE(db.setValue(r, size, integer(static_cast<int64_t>(n))).ok());
+            }
+        }
+        if (pick(30) == 0) addCrowd(db, a, t);
+        const std::string state = bv::encodeDatabase(db);
+        bv::setCheckpointEveryCommit(pick(8) == 0);
+        const char *name = nullptr;
+        bv::Outcome committed = bv::commitTransaction(c, pick(4) == 0 ? "v" : nullptr, &name);
+        bv::setCheckpointEveryCommit(false);
+        ASSERT_TRUE(committed.ok()) << committed.message();
+        if (name) versions.emplace_back(name, state);
+
+        const uint64_t now = u64At(readFile(dataPath("db.bvdb")), 32);
+        const bool checkpointed = now != serial;
+        serial = now;
+        bv::Outcome read = checkpointed ? checkVersions(c, versions) : bv::success();
+        ASSERT_TRUE(read.ok()) << "commit " << n << ": " << read.message();
+        for (const auto &v : versions) {
+            if (!checkpointed && v.first != (name ? name : "")) continue;
+            std::string got;
+            ASSERT_TRUE(accessedState(c, v.first.c_str(), got).ok());
+            EXPECT_EQ(got, v.second) << "commit " << n << ", " << v.first;
+            ASSERT_TRUE(bv::startVersionAccess(c, v.first.c_str()).ok());
+            bv::Outcome agrees = queryAgreesWithScan(c, a, x, 10, 30);
+            ASSERT_TRUE(bv::endVersionAccess(c).ok());
+            ASSERT_TRUE(agrees.ok()) << "commit " << n << ", " << v.first << ": " << agrees.message();
+        }
+        if (n % 20 == 19) {
+            expectVersions(c, versions, "commit " + std::to_string(n));
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+    EXPECT_GT(versions.size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VersionHistoryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
 // ---- files of format 1
 
