@@ -154,8 +154,9 @@ void ObjectStore::put(Shared<Object> o) {
 }
 
 void ObjectStore::putOlder(Shared<Object> o) {
-    classes_[o->cls].added.set(o->id, 1);
-    overlay_.set(o->id, std::move(o));
+    const ObjectId id = o->id;
+    classes_[o->cls].added.set(id, 1);
+    overlay_.set(id, std::move(o));
 }
 
 void ObjectStore::remove(ObjectId id, ObjectId cls) {
