@@ -18,8 +18,9 @@
  *     not wanted. An operation that fails leaves an out-parameter unchanged unless its block says
  *     otherwise, and makes no change to the database.
  *  5. Connections, streams, statements and selections are small positive integers from tables,
- *     never addresses, and never reused in a process. Any value passed in is checked; one that
- *     names nothing gives a failure status. Object identifiers are never 0 and stay below 2^31.
+ *     never addresses, and never reused while the library is loaded (see 11). Any value passed in
+ *     is checked; one that names nothing gives a failure status. Object identifiers are never 0
+ *     and stay below 2^31.
  *  6. Memory handed out by the library (the BvError text, list storage, version names) belongs to
  *     the library until the point its block names. Names from the BvM operations belong to the
  *     caller, who releases them with BvMFree.
@@ -29,7 +30,41 @@
  *     command at a time).
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
  *     object's stored form is checked when it is first read. Damage found then fails that read
- *     (any operation that reads the object) with BRENVIK_DBNOTINIT; nothing else is affected.
+ *     (any operation that reads the object, also a query that only tests or orders by its values)
+ *     with BRENVIK_DBNOTINIT, never a null value, a row left out or an object skipped with
+ *     success; nothing else is affected. The commits since the file was last rewritten follow it
+ *     as records, each checked when read: a record cut short or failing its checksum at the end
+ *     is a torn last write (a crash during a commit), ignored and cut off by the next commit; one
+ *     that a whole record follows is damage, and connecting and starting a transaction or version
+ *     access fail with BRENVIK_DBNOTINIT naming its offset, cutting nothing. So does a record that
+ *     changes an object whose stored form is damaged. A database file that another user owns is
+ *     read but never written: a read-write transaction on it is refused with BRENVIK_OPDENIED.
+ *     Objects read are kept decoded for every connection of the process within 128 MiB per
+ *     open database file; past that, those that no transaction or version access holds are
+ *     dropped and decoded again when next read. So reading a whole database, however large,
+ *     takes that memory, the file's pages read, the objects that the open transactions changed,
+ *     and per connection the objects committed since the file's last checkpoint (at most 4 MiB
+ *     of the file's log).
+ * 10. A commit is read by no one, in any process, before it is durable (flushed to disk). A
+ *     connect, transaction start or version access that comes while another connection's commit
+ *     is being made durable waits for it, at most 10 s, then fails with BRENVIK_WRITEWAITTIME.
+ * 11. The library's state ends with the process, however it ends (a return from main, exit, a host
+ *     that quits, also after an error), and when the library is unloaded (a host that unloads its
+ *     last module: Octave on clear all, clear functions or clear -f). Whatever is still open then
+ *     is freed as by BvFreeConnection: open transactions end without writing (their changes are
+ *     gone), version access ends, the write locks are released and the files closed, silently.
+ *     Exit handlers registered after the library was loaded (by a program linked with it: any
+ *     that main registers) run before this and may still call the library. A load after an
+ *     unload starts afresh: handles count from 1 again, so a handle kept from before names
+ *     nothing, or what the new load gave that number.
+ * 12. A child made by fork inherits copies of its parent's connections, but the parent's
+ *     transactions and write locks stay the parent's. In the child, BvCommitTransaction and
+ *     BvAbortTransaction of a transaction the parent started give BRENVIK_TRANSNOTALLOWED and
+ *     write nothing; its reads and changes there touch only the child's copy, which can only be
+ *     dropped: disconnecting or freeing the connection, or the child's end, lets the child's copies
+ *     go without releasing the parent's lock. A transaction the child starts itself (on a
+ *     connection without one, or a new connection) is its own, and waits for the parent's lock as
+ *     another process's does.
  */
 #ifndef BRENVIK_H
 #define BRENVIK_H
@@ -399,16 +434,18 @@ BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
  * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
  * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
  * file is mode 0600. Beside it lie <name>.lock (the write lock), <name>.v<n>.bvdb (earlier files
- * kept because named versions live in them, mode 0600) and, while a checkpoint writes a new file,
- * a temporary file. The data folder may be a symbolic link; the files in it may not: the engine never follows
- * a link at one of their names, and refuses a link there (or anything but a regular file), leaving
- * it as it is: BRENVIK_DBNOTINIT for the database file (BvConnectDatabase, BvStartTransaction),
- * BRENVIK_SYSTEMERROR for the lock file (BvStartTransaction) and the temporary files
- * (BvCreateDatabase, BvCommitTransaction).
+ * kept because named versions live in them, mode 0600) and, while a checkpoint or a create writes
+ * a new file, a temporary file <name>.bvdb.tmp.<random> or <name>.bvdb.new.<process>.<random>,
+ * made anew (O_EXCL), so that nothing another program put in the folder is taken for one; the next
+ * checkpoint or create removes this user's stale ones. The data folder may be a symbolic link; the
+ * files in it may not: the engine never follows a link at one of their names, and refuses a link
+ * there (or anything but a regular file), leaving it as it is: BRENVIK_DBNOTINIT for the database
+ * file (BvConnectDatabase, BvStartTransaction), BRENVIK_SYSTEMERROR for the lock file
+ * (BvStartTransaction).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_INVALCREATION (it exists);
- * BRENVIK_SYSTEMERROR (folder or file cannot be made, or a link or FIFO lies at the temporary
- * file's name). */
+ * BRENVIK_SYSTEMERROR (folder or file cannot be made, or the folder cannot be flushed once the
+ * new name is made: the name is then taken back, and no database is created). */
 BV_API BvStatus BvCreateDatabase(const char *host, const char *name);
 
 /* BvAllocateConnection: makes a new connection, not connected and not current.
@@ -425,14 +462,16 @@ BV_API BvStatus BvAllocateConnection(int32_t *connection);
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (connected
  * already); BRENVIK_NULLPOINTER (host or database null); BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_NOSUCHDB; BRENVIK_DBNOTINIT
- * (the file is not a database or is damaged, or is not a regular file: a symbolic link, FIFO or
- * folder at its name is refused at once, never followed or waited on; it is left as it is);
- * BRENVIK_INCOMPVERSION (a newer file format). */
+ * (the file is not a database, is damaged (convention 9), or is not a regular
+ * file: a symbolic link, FIFO or folder at its name is refused at once, never followed or waited
+ * on; it is left as it is); BRENVIK_INCOMPVERSION (a newer file format); BRENVIK_WRITEWAITTIME (a
+ * commit of another connection was not made durable within 10 s: convention 10). */
 BV_API BvStatus BvConnectDatabase(int32_t connection, const char *host, const char *database,
                                   const char *user, const char *password);
 
 /* BvDisconnectDatabase: disconnects a connection; an open transaction is aborted, version access
- * ended, its streams closed and its selections and statements freed. The handle stays allocated.
+ * ended, its streams closed and its selections and SQL statements freed (their handles name
+ * nothing from then on, also after a new connect). The handle stays allocated.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_INVALCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected). */
 BV_API BvStatus BvDisconnectDatabase(int32_t connection);
@@ -482,34 +521,59 @@ BV_API BvStatus BvSetConnectionOption(int32_t connection, int32_t option, int32_
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE (not
  * connected); BRENVIK_NESTEDTRANS (a transaction is open); BRENVIK_VERSIONMODE (version access is
  * open); BRENVIK_DEADLOCK (another connection of this process holds the write lock: it must commit
- * or abort first); BRENVIK_WRITEWAITTIME (the lock wait time ran out); BRENVIK_NOSUCHDB,
+ * or abort first); BRENVIK_OPDENIED (a read-write transaction on a database file that another
+ * user owns: convention 9); BRENVIK_WRITEWAITTIME (the lock wait time ran out, or a commit of another
+ * connection was not made durable within 10 s: convention 10); BRENVIK_NOSUCHDB,
  * BRENVIK_DBNOTINIT, BRENVIK_INCOMPVERSION (the file went missing, is damaged or is no longer a
  * regular file); BRENVIK_SYSTEMERROR (also: the lock file is a symbolic link or not a regular
- * file). */
+ * file, or this connection could not take back a failed commit: see BvCommitTransaction). The
+ * write lock is held on the file that is at the lock file's name once it is taken (a lock file
+ * that another program removed or replaced meanwhile is let go and the new one taken). */
 BV_API BvStatus BvStartTransaction(int32_t number);
 
 /* BvCommitTransaction: ends the current connection's transaction keeping its changes. The commit
  * is one record appended to the database file and flushed (its cost follows the change, not the
  * size of the database); now and then, when those records have grown to a quarter of the rest of
  * the file (at most 4 MiB of them), a commit also rewrites the file as a whole (a checkpoint: a
- * new file renamed over the old one). A crash at any moment leaves either the last committed state or the new one; a record
- * a crash cut short is ignored.
+ * new file renamed over the old one), and a commit too large for a record is made that way. A
+ * crash at any moment leaves either the last committed state or the new one; a record a crash cut
+ * short is ignored (convention 9). A commit that changed nothing and names no version writes
+ * nothing; one that names a version writes the record that keeps the name.
  *   prefix       in   null, or 1 to 32 letters, digits or underscores: the committed state is also
  *                     kept as the named version "<prefix>_<n>" (n: the database's commit count)
  *   versionName  out  may be null; set to the version's name, or to null when no version was
- *                     made. The text belongs to the library and stays valid until the
- *                     connection's next commit or its free.
+ *                     made, whenever the transaction ends. The text belongs to the library and
+ *                     stays valid until the connection's next commit or its free.
  * A bad prefix fails before anything is written; the transaction stays open.
+ * The commit point is the flush of the record (for a commit made by a checkpoint, the rename of
+ * the new file). A failure before it leaves the transaction open and the database as it was, and
+ * no one ever reads the commit: a record whose write or flush failed is taken back out of the file.
+ * Where the library cannot make sure of that, the connection makes no more commits (each fails
+ * with BRENVIK_SYSTEMERROR saying so; free it and connect again), and while the record may still
+ * read as whole, connects, transaction starts and version access to the database elsewhere wait
+ * for it and give up (BRENVIK_WRITEWAITTIME) until this connection is freed, which tries once
+ * more to take the record back. After the commit point the commit stands and the transaction
+ * ends, whatever fails later (an allocation, reading the new file back): that fails only the
+ * checkpoint, which a later commit tries again. The status is then BRENVIK_SUCCESS, with one
+ * exception: when the data folder
+ * could not be flushed after the rename of a commit made by a checkpoint, BRENVIK_SYSTEMERROR with
+ * the transaction ended says that the commit is made and others read it, but a power loss may
+ * undo it. After any failed folder flush the connection's next commit rewrites the file and its
+ * name again (by a checkpoint).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS; BRENVIK_INVALARG (bad
- * prefix); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
- * BRENVIK_SYSTEMERROR (the file could not be written, or a link or FIFO lies at the temporary
- * file's name where the commit is a checkpoint: the transaction stays open, the file holds its
- * previous state; a checkpoint that fails after a commit recorded leaves the commit standing). */
+ * prefix); BRENVIK_TRANSNOTALLOWED (a transaction that another process started, which writes
+ * nothing: see convention 12); BRENVIK_OPDENIED (a prefix in a read-only transaction, which writes nothing);
+ * BRENVIK_SYSTEMERROR (the file could not be written or flushed, or another writer committed to
+ * it meanwhile (its lock file was removed or replaced by another program: nothing of that is cut
+ * off or replaced), with the transaction open and the file holding its previous state; or the
+ * folder's flush after the commit point failed, as above, with the transaction ended);
+ * BRENVIK_WRITEWAITTIME (readers held the file for 10 s: the transaction stays open). */
 BV_API BvStatus BvCommitTransaction(const char *prefix, const char **versionName);
 
 /* BvAbortTransaction: ends the current connection's transaction dropping every change; the
  * database is exactly as at the transaction's start.
- * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS. */
+ * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_NOTRANS;
+ * BRENVIK_TRANSNOTALLOWED (a transaction that another process started: see convention 12). */
 BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.
@@ -518,7 +582,9 @@ BV_API BvStatus BvAbortTransaction(void);
  *                    exist (also after checkpoints, from the file kept for it).
  * Writes under version access give BRENVIK_VERSIONMODE.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE;
- * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION. */
+ * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION;
+ * BRENVIK_NOSUCHDB, BRENVIK_DBNOTINIT (the file went missing or is damaged: convention 9);
+ * BRENVIK_WRITEWAITTIME (convention 10). */
 BV_API BvStatus BvStartVersionAccess(const char *versionName);
 
 /* BvEndVersionAccess: ends version access on the current connection.
@@ -808,7 +874,7 @@ BV_API BvStatus Bv_GetIndexInfo(uint32_t indexId, uint32_t *nbOfEntries, BvIndex
  * Streams iterate over objects or properties; selections are named, ordered sets of objects of
  * one class. Both live in the current connection: a stream or selection belongs to the
  * connection that was current when it was made, and is closed or freed when that connection
- * disconnects or is freed. Handles count from 1 and are never reused in a process; a handle that
+ * disconnects or is freed. Handles count from 1 and are never reused (convention 5); a handle that
  * names no open stream (no live selection) of the current connection gives BRENVIK_INVALSTREAM
  * (BRENVIK_INVALSELECTION). Every operation below also returns BRENVIK_NOCURRENTCONNECTION when
  * no connection is current, BRENVIK_NULLPOINTER for a null out-parameter or a null name that its
@@ -1024,15 +1090,44 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * case-insensitive, type words are the type names without BV_ (STRING, INTEGER, DOUBLE_LIST,
  * TIMESTAMP, BYTES, ...), OID names the object identifier wherever a column may stand, and
  * literals are numbers, 'texts' ('' for a quote), TIMESTAMP '02-Feb-1999 08:33:21.123456',
- * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. Conditions compare values (columns,
- * literals, and + - * / over numbers) with = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by
- * AND, OR and NOT. In a LIKE pattern '%' matches any run of characters and '_' any one
- * character, whatever the text holds there; there is no escape character. A SELECT reads from a
- * class and its subclasses; its rows (and the objects of its selection) come in identifier
- * order unless ORDER BY says otherwise. An index whose first criterion holds numbers, texts or
- * timestamps keeps entries: a WHERE whose conditions joined by AND (at its top) compare that
- * attribute with a literal by = < <= > >= reads the index's entries of that range instead of
- * every instance, with the same result.
+ * lists LIST(1, 2) or {1, 2}, TRUE, FALSE and NULL. CREATE CLASS name [UNDER superclass]
+ * (member, ...) makes a class, a subclass with UNDER (it inherits every property); a member is an
+ * attribute, name TYPE [ENTRY POINT] [DEFAULT literal], or a relationship, name RELATIONSHIP TO
+ * class [CARDINALITY ONE | MANY] [INVERSE other] (MANY unless ONE is given), whose inverse is the
+ * destination's relationship other, made there (MANY, back to this class) when it has none of
+ * that name. Conditions compare values (columns, literals, and + - * / over numbers) with
+ * = <> != < <= > >=, LIKE and IS [NOT] NULL, joined by AND, OR and NOT.
+ *
+ * In a LIKE pattern '%' matches any run of characters and '_' any one character, whatever the
+ * text holds there; there is no escape character. Texts and patterns are read as UTF-8: a
+ * character is a well-formed UTF-8 sequence of one to four bytes, and a byte that starts none is
+ * one character of its own. Any other character of a pattern matches a character of the same
+ * bytes (so case counts).
+ *
+ * Numbers compare as the numbers they are, whatever their types: an integer with a real exactly,
+ * never through a double (9007199254740993 > 9007199254740992.0 holds); a real literal stands for
+ * the double nearest it. A NaN (a real that is no number) is not ordered: a comparison with it by
+ * = < <= > >= holds for nothing, and by <> (!=) it holds, as in IEEE 754, so d <> 5 and
+ * NOT (d = 5) agree for every d. ORDER BY sorts in one total order: numbers in order with every
+ * NaN before them (DESC is the reverse: NaN last), texts byte by byte, timestamps in time, lists
+ * element by element (a shorter list first where one begins the other); ties keep identifier
+ * order.
+ *
+ * A SELECT reads from a class and its subclasses; its rows (and the objects of its selection)
+ * come in identifier order unless ORDER BY says otherwise. An index whose first criterion holds
+ * numbers, texts or timestamps keeps entries: a WHERE whose conditions joined by AND (at its top)
+ * compare that attribute with a literal by = < <= > >= reads the index's entries of that range
+ * instead of every instance, with the same result.
+ *
+ * A WHERE is tested object by object in identifier order. Arithmetic is done in 64-bit integers
+ * when both operands are integers, else in doubles; a division by zero or an integer overflow
+ * ends the statement with BRENVIK_DIVISION_BY_ZERO or BRENVIK_INVALID_NUM_VALUE at its operator,
+ * and the statement changes nothing. Each chain of terms joined by AND, however parenthesized,
+ * tests its terms without arithmetic first and then those with arithmetic, each in written order,
+ * and a term only while every term tested before it holds; OR tests its right term only when its
+ * left one does not hold. A term without arithmetic cannot fail, and an index leaves out only
+ * objects that a comparison of its attribute with a literal in the top chain rejects: so whether
+ * an index serves a WHERE changes neither the objects it finds nor the error it meets.
  *
  * There are no NULL values: every attribute of every object holds a value (its default until one
  * is set). NULL as a value, in INSERT ... VALUES, UPDATE ... SET, a list element or a DEFAULT, is
@@ -1053,8 +1148,10 @@ BV_API BvStatus BvSQLMGetSelectionName(int32_t selection, char **name);
  * "<message> at line <line>, position <position>".
  *
  * A statement handle names a statement allocated on the connection that was current at the
- * time; it runs against that connection and is freed with it. Handles start at 1 and are never
- * reused in a process.
+ * time; it runs against that connection and is freed when that connection is disconnected or
+ * freed: the old handle then names nothing (BRENVIK_INVALID_REQUEST: no row is read and no text
+ * runs), also once the connection is connected again, to any database. Handles start at 1 and
+ * are never reused while the library is loaded (convention 5).
  *
  * Columns of a result are numbered from 1. Column types are the attributes' type codes; the OID
  * column has type BV_OID.
@@ -1137,8 +1234,10 @@ BV_API BvStatus BvSQLGetColumnInfo(int32_t statement, uint32_t column, int32_t *
  *          (a text's length plus its NUL).
  * A value that needs more room than the place has is not written: *size is set to the size
  * needed and the status is BRENVIK_NOTENOUGHSPACE. Numbers convert among the numeric types
- * (an integer column read as BV_DOUBLE), texts among the text types; any value can be read as
- * text (BV_STRING). Another conversion gives BRENVIK_INCOMPTYPE.
+ * (an integer column read as BV_DOUBLE), texts among the text types, BV_DATE and BV_TIMESTAMP
+ * into each other (a date reads at 00:00:00, a timestamp as its date; a value never set, every
+ * field 0, reads every field 0 as either); any value can be read as text (BV_STRING). Another
+ * conversion gives BRENVIK_INCOMPTYPE.
  * Returns BRENVIK_SUCCESS, BRENVIK_INVALID_REQUEST (no such statement), BRENVIK_INVALSTATUS (no
  * current row),
  * BRENVIK_INVALFIELD, BRENVIK_INCOMPTYPE, BRENVIK_EXCEEDSLIMIT, BRENVIK_NOTENOUGHSPACE. */

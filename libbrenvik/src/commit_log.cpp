@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string.h>  // memmem
 
 #include "codec.h"
 
@@ -48,65 +49,75 @@ std::string encodeCommit(const Database &working, const LogPosition &at, const s
     return std::move(w.out);
 }
 
-Outcome replayLog(const uint8_t *bytes, size_t n, uint64_t limit, uint64_t serial, LogPosition &at, Database &db,
-                  std::vector<NamedVersion> &versions) {
-    size_t pos = 0;
-    while (n - pos >= kRecordHead + 8 && at.offset + kRecordHead + 8 <= limit) {
-        Reader head(bytes + pos, kRecordHead);
-        if (head.u32() != kRecordMagic) break;
-        const uint64_t length = head.u64();
-        if (length > n - pos - kRecordHead - 8 || at.offset + kRecordHead + length + 8 > limit) break;
-        const size_t body = kRecordHead + static_cast<size_t>(length);
-        uint64_t sum;
-        std::memcpy(&sum, bytes + pos + body, 8);
-        if (checksum(bytes + pos, body, at.chain) != sum) break;
+RecordCheck checkRecord(const uint8_t *bytes, size_t n, uint64_t seed, size_t &size) {
+    size = kRecordOverhead;
+    if (n < kRecordHead) return RecordCheck::Short;
+    Reader head(bytes, kRecordHead);
+    if (head.u32() != kRecordMagic) return RecordCheck::Bad;
+    const uint64_t length = head.u64();
+    if (length > kMaxRecordBytes - kRecordOverhead) return RecordCheck::Bad;
+    size = kRecordOverhead + static_cast<size_t>(length);
+    if (n < size) return RecordCheck::Short;
+    return checksum(bytes, size - 8, seed) == recordChecksum(bytes, size) ? RecordCheck::Whole : RecordCheck::Bad;
+}
 
-        // A whole record: decode all of it, then apply.
-        auto bad = [&] {
-            return failure(Status::DBNOTINIT, "the database file is damaged: a bad commit record at " +
-                                                  std::to_string(at.offset));
-        };
-        Reader r(bytes + pos + kRecordHead, static_cast<size_t>(length));
-        const uint64_t commitCount = r.u64();
-        const ObjectId nextId = r.u32();
-        const uint8_t flags = r.u8();
-        if (r.bad() || commitCount != at.commitCount + 1 || nextId < db.nextId || nextId - 1 > kMaxObjectId ||
-            (flags & ~(kWithSchema | kWithVersion)))
+uint64_t recordChecksum(const uint8_t *record, size_t size) {
+    uint64_t sum;
+    std::memcpy(&sum, record + size - 8, 8);
+    return sum;
+}
+
+size_t findRecordMagic(const uint8_t *bytes, size_t n, size_t from) {
+    uint8_t magic[4];
+    std::memcpy(magic, &kRecordMagic, 4);
+    if (from >= n) return n;
+    const void *found = memmem(bytes + from, n - from, magic, 4);
+    return found ? static_cast<size_t>(static_cast<const uint8_t *>(found) - bytes) : n;
+}
+
+Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosition &at, Database &db,
+                    std::vector<NamedVersion> &versions) {
+    auto bad = [&] {
+        return failure(Status::DBNOTINIT, "the database file is damaged: a bad commit record at " +
+                                              std::to_string(at.offset));
+    };
+    // Decode all of it, then apply.
+    Reader r(record + kRecordHead, size - kRecordOverhead);
+    const uint64_t commitCount = r.u64();
+    const ObjectId nextId = r.u32();
+    const uint8_t flags = r.u8();
+    if (r.bad() || commitCount != at.commitCount + 1 || nextId < db.nextId || nextId - 1 > kMaxObjectId ||
+        (flags & ~(kWithSchema | kWithVersion)))
+        return bad();
+    Schema schema;
+    if ((flags & kWithSchema) && !readSchema(r, nextId, schema)) return bad();
+    const Schema &s = (flags & kWithSchema) ? schema : db.schema;
+    std::string versionName = (flags & kWithVersion) ? r.str() : std::string();
+    std::vector<Change> changes(r.count(5));
+    for (Change &c : changes) {
+        c.id = r.u32();
+        const uint8_t kind = r.u8();
+        if (kind == kWhole) {
+            c.object = Shared<Object>::make();
+            if (!readObject(r, s, c.id, nextId, *c.object)) return bad();
+        } else if (kind != kRemoved) {
             return bad();
-        Schema schema;
-        if ((flags & kWithSchema) && !readSchema(r, nextId, schema)) return bad();
-        const Schema &s = (flags & kWithSchema) ? schema : db.schema;
-        std::string versionName = (flags & kWithVersion) ? r.str() : std::string();
-        std::vector<Change> changes(r.count(5));
-        for (Change &c : changes) {
-            c.id = r.u32();
-            const uint8_t kind = r.u8();
-            if (kind == kWhole) {
-                c.object = Shared<Object>::make();
-                if (!readObject(r, s, c.id, nextId, *c.object)) return bad();
-            } else if (kind != kRemoved) {
-                return bad();
-            }
         }
-        if (r.bad() || !r.atEnd()) return bad();
-
-        if (flags & kWithSchema) {
-            std::vector<ObjectId> known;
-            for (const auto &e : db.schema.indexes) known.push_back(e.first);
-            db.schema = std::move(schema);
-            db.fillNewIndexes(known);
-        }
-        db.nextId = nextId;
-        for (Change &c : changes) {
-            if (c.object) db.replayObject(std::move(c.object));
-            else db.replayRemoval(c.id);
-        }
-        pos += body + 8;
-        at.offset += body + 8;
-        at.chain = sum;
-        at.commitCount = commitCount;
-        if (flags & kWithVersion) versions.push_back(NamedVersion{versionName, serial, at.offset, kVersionInFile});
     }
+    if (r.bad() || !r.atEnd()) return bad();
+
+    if (flags & kWithSchema) {
+        std::vector<ObjectId> known;
+        for (const auto &e : db.schema.indexes) known.push_back(e.first);
+        db.schema = std::move(schema);
+        BV_TRY(db.fillNewIndexes(known));
+    }
+    db.nextId = nextId;
+    for (Change &c : changes) BV_TRY(c.object ? db.replayObject(std::move(c.object)) : db.replayRemoval(c.id));
+    at.offset += size;
+    at.chain = recordChecksum(record, size);
+    at.commitCount = commitCount;
+    if (flags & kWithVersion) versions.push_back(NamedVersion{versionName, serial, at.offset, kVersionInFile});
     return success();
 }
 

@@ -10,7 +10,9 @@
 // 1 object) and, for an object, its whole new form (codec.h's object form).
 //
 // A record is written whole and flushed once: a crash leaves it complete or leaves a torn tail,
-// which fails its checksum or its length and is ignored (and cut off by the next commit).
+// which fails its checksum or its length and is ignored (and cut off by the next commit). Only the
+// last record can be torn: one that fails while a whole record follows it is damage
+// (database_file.h says how that is looked for).
 #pragma once
 
 #include <cstdint>
@@ -36,12 +38,32 @@ struct LogPosition {
 std::string encodeCommit(const Database &working, const LogPosition &at, const std::string *versionName,
                          uint64_t &chain);
 
-// Applies to db the records in bytes (the file from at.offset on) while they are complete and
-// valid, at most up to the file offset `limit`, advancing `at`. A version name in a record is
-// added to versions with its offset (the record's end) and the file's serial. BRENVIK_DBNOTINIT
-// for a record whose checksum holds but whose content does not decode; db then holds the records
-// before it.
-Outcome replayLog(const uint8_t *bytes, size_t n, uint64_t limit, uint64_t serial, LogPosition &at, Database &db,
-                  std::vector<NamedVersion> &versions);
+// A record is at most this long, its head and checksum included: a commit whose record would be
+// longer is made by a checkpoint (database_file.h). A longer length is damage.
+constexpr uint64_t kMaxRecordBytes = 4 * 1024 * 1024;
+// The bytes of a record besides its payload: magic, length and checksum.
+constexpr size_t kRecordOverhead = 20;
+
+// What a place in the log holds.
+enum class RecordCheck {
+    Whole,  // a record chained from the seed; size is its length
+    Short,  // the bytes end before the record can be checked; size is the length it needs
+    Bad,    // no record of this chain: no magic, a length above kMaxRecordBytes, or its checksum fails
+};
+// Looks at the record that bytes (n of them) start with, seeded with `seed` (the checksum of the
+// record before it, or the file header's for the first).
+RecordCheck checkRecord(const uint8_t *bytes, size_t n, uint64_t seed, size_t &size);
+// The checksum that a record of `size` bytes ends with: the seed of the one after it.
+uint64_t recordChecksum(const uint8_t *record, size_t size);
+// The first place in bytes[from, n) where a record's magic lies, n when there is none.
+size_t findRecordMagic(const uint8_t *bytes, size_t n, size_t from);
+
+// Applies to db a whole record (checkRecord) of `size` bytes that lies at at.offset, advancing
+// `at`. A version name in it is added to versions with its offset (the record's end) and the
+// file's serial. BRENVIK_DBNOTINIT for a record whose content does not decode (db is then as
+// before) or that changes an object whose former form is damaged (db is then partly changed, and
+// the caller drops it).
+Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosition &at, Database &db,
+                    std::vector<NamedVersion> &versions);
 
 }  // namespace bv

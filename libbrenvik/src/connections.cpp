@@ -3,27 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <memory>
 #include <unistd.h>
 
+#include "process_state.h"
 #include "selections.h"
 #include "streams.h"
 
 namespace bv {
 namespace {
 
-struct ConnectionTable {
-    std::map<int32_t, std::unique_ptr<Connection>> live;
-    int32_t nextHandle = 1;
-    int32_t current = 0;
-    std::vector<ConnectionReleaseHook> hooks;
-};
-
-ConnectionTable &table() {
-    static ConnectionTable t;
-    return t;
-}
+ConnectionTable &table() { return processState().connections; }
 
 bool sameHostName(const std::string &a, const std::string &b) {
     return a.size() == b.size() &&
@@ -37,7 +27,7 @@ void releaseResources(Connection &c, bool freeing) {
     dropAccess(c);
     closeStreamsOf(c);
     freeSelectionsOf(c);
-    for (ConnectionReleaseHook hook : table().hooks) hook(c.handle, freeing);
+    for (ConnectionReleaseHook hook : table().hooks) hook(c.handle);
     if (freeing) {
         c.listStorage.clear();
         c.listStorage.shrink_to_fit();
@@ -51,6 +41,7 @@ Outcome Connection::readView(const Database *&db) const {
     if (access.kind == AccessKind::None)
         return failure(Status::NOTRANORVERSION, "reading needs a transaction or version access");
     db = access.writable ? access.working.get() : access.snapshot.get();
+    db->store.trimDecoded();
     return success();
 }
 
@@ -60,6 +51,7 @@ Outcome Connection::writeView(Database *&db) {
     if (access.kind == AccessKind::Version) return failure(Status::VERSIONMODE, "version access only reads");
     if (!access.writable) return failure(Status::OPDENIED, "the transaction is read-only (data access mode)");
     db = access.working.get();
+    db->store.trimDecoded();
     return success();
 }
 
@@ -189,7 +181,8 @@ Outcome setConnectionOption(int32_t handle, int32_t option, int32_t value) {
 }
 
 void addConnectionReleaseHook(ConnectionReleaseHook hook) {
-    if (hook) table().hooks.push_back(hook);
+    std::vector<ConnectionReleaseHook> &hooks = table().hooks;
+    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
 void freeAllConnections() {

@@ -1,13 +1,14 @@
 // Connections: the table of handles, the current connection, options, and the views that every
 // operation reads or writes through.
 //
-// Handles are 1, 2, 3, ... in allocation order and never reused in a process; a freed handle names
-// nothing (BRENVIK_INVALCONNECTION). A connection is allocated, then connected to one database
-// (host "localhost", "127.0.0.1" or this machine's name: BRENVIK_NOSUCHHOST otherwise), then
-// disconnected (and may connect again), then freed. Disconnect and free end an open transaction by
-// abort (and version access), close the connection's streams and free its selections and (through
-// the release hooks) its statements. At most one connection is current; BvCurrentConnection gives
-// 0 when none is. User names and passwords are accepted and dropped: the engine has no accounts.
+// Handles are 1, 2, 3, ... in allocation order and never reused while the library is loaded; a
+// freed handle names nothing (BRENVIK_INVALCONNECTION). A connection is allocated, then connected
+// to one database (host "localhost", "127.0.0.1" or this machine's name: BRENVIK_NOSUCHHOST
+// otherwise), then disconnected (and may connect again), then freed. Disconnect and free end an
+// open transaction by abort (and version access), close the connection's streams and free its
+// selections and (through the release hooks) its statements and list positions. At most one
+// connection is current; BvCurrentConnection gives 0 when none is. User names and passwords are
+// accepted and dropped: the engine has no accounts.
 //
 // Options (by number):
 //   0 server execution priority  0..3, default 1 (BRENVIK_INVALPRIO otherwise); stored only
@@ -70,7 +71,9 @@ public:
     std::unique_ptr<DatabaseFile> file;
 
     // What reads see: BRENVIK_NOTRANORVERSION without a transaction or version access,
-    // BRENVIK_INVALCONNECTIONSTATE when not connected.
+    // BRENVIK_INVALCONNECTIONSTATE when not connected. Every operation starts with one of the two
+    // views, and each is a trim point of the view's table (table_file.h): no pointer into an
+    // object read before it is used after it.
     Outcome readView(const Database *&db) const;
     // What writes change: BRENVIK_NOTRANS without a transaction, BRENVIK_VERSIONMODE under
     // version access, BRENVIK_OPDENIED in a read-only transaction.
@@ -103,12 +106,12 @@ Outcome currentWriteView(Connection *&c, Database *&db);
 bool isServedHost(const std::string &host);
 
 // Called with a connection's handle when it disconnects or is freed, so that other parts (SQL
-// statements, list positions) release what belongs to it. Hooks are kept for the life of the
-// process.
-using ConnectionReleaseHook = void (*)(int32_t handle, bool freeing);
+// statements, list positions) release what belongs to it. Hooks are kept with the connection table
+// (process_state.h); adding one that is there already does nothing.
+using ConnectionReleaseHook = void (*)(int32_t handle);
 void addConnectionReleaseHook(ConnectionReleaseHook hook);
 
-// Frees every connection (tests); handles keep counting.
+// Frees every connection (the teardown of process_state.h, and tests); handles keep counting.
 void freeAllConnections();
 
 }  // namespace bv

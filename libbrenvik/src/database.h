@@ -35,8 +35,9 @@ enum class IdKind { None, Class, Attribute, Relationship, Index, Object };
 // A comparison of an index key with a constant: key = c, key < c, key <= c, key > c, key >= c.
 enum class KeyComparison { Eq, Lt, Le, Gt, Ge };
 
-// The keys between two bounds, each left open (null) or given with whether it is included. The
-// bounds are scalar values comparable with the keys (Value::compare); the caller keeps them.
+// The numbers, texts or times between two bounds, each left open (null) or given with whether it
+// is included; a NaN key lies in no range. The bounds are scalar values comparable with the keys
+// (Value::compare), never NaN (SQL has no such literal); the caller keeps them.
 struct KeyRange {
     const Value *low = nullptr;
     bool lowInclusive = true;
@@ -45,6 +46,8 @@ struct KeyRange {
 
     // Narrows the range to the keys for which `key op c` holds as well.
     void narrow(KeyComparison op, const Value &c);
+    // Whether a key lies before the range in key order (keyOrder, object_store.h), or after it.
+    // A NaN, first in key order, lies before every range: it meets no comparison by = < <= > >=.
     bool belowLow(const Value &key) const;
     bool aboveHigh(const Value &key) const;
 };
@@ -94,24 +97,24 @@ public:
     uint32_t indexEntryCount(const IndexDef &index) const;
 
     // ---- index entries (indexes.cpp)
-    // The objects whose key in the index (the value of its first criterion's attribute) may lie
-    // in the range: every one that does, and possibly others (those whose key is not a number;
-    // the caller tests each); in no order.
+    // The objects whose key in the index (the value of its first criterion's attribute) lies in
+    // the range, in no order.
     Outcome indexCandidates(const IndexDef &index, const KeyRange &r, std::vector<ObjectId> &out) const;
     // An upper bound of indexCandidates' count, found in O(log n).
     Outcome indexCandidateBound(const IndexDef &index, const KeyRange &r, size_t &out) const;
     // Every object the index covers, in key order (for writing a table).
     Outcome indexOrder(const IndexDef &index, std::vector<ObjectId> &out) const;
     // A commit read back: an object's whole new form, or its removal, with its index entries.
-    void replayObject(Shared<Object> o);
-    void replayRemoval(ObjectId id);
+    // BRENVIK_DBNOTINIT when the object's former form, which they read, is damaged.
+    Outcome replayObject(Shared<Object> o);
+    Outcome replayRemoval(ObjectId id);
     // A named version older than the table, built over the table: the form an object had then
     // (null: it did not exist), where the table holds it as an object of class tableClass (0:
-    // the table holds none).
-    void restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form);
+    // the table holds none). BRENVIK_DBNOTINIT when the table's form, which it reads, is damaged.
+    Outcome restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form);
     // After the schema was replaced by one read back: gives the indexes not among `known` their
-    // entries.
-    void fillNewIndexes(const std::vector<ObjectId> &known);
+    // entries. BRENVIK_DBNOTINIT when an object they cover is damaged.
+    Outcome fillNewIndexes(const std::vector<ObjectId> &known);
 
     // ---- objects (objects.cpp)
     const Object *findObject(ObjectId id) const { return store.find(id); }
@@ -146,7 +149,7 @@ public:
     Outcome objectAttribute(ObjectId id, const std::string &name, ObjectId &attr) const;
     // The value of an attribute of an object; the attribute's default value (or the type's zero)
     // when none was set, with *isDefault true. The reference stays valid until the next change of
-    // this object or of the database's shape. BRENVIK_NOSUCHATT when attr is not an attribute,
+    // this object or of the database's shape, and the next trim point (table_file.h). BRENVIK_NOSUCHATT when attr is not an attribute,
     // BRENVIK_NOSUCHCLASSATT when the object's class does not have it.
     Outcome getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const;
     // Sets a value, converted to the attribute's type by convertValue (values.h); the null value
@@ -170,7 +173,8 @@ public:
                          ObjectId reference);
     // Removes succ from obj's successors over rel (and the inverse link). BRENVIK_NOSUCHSUCC.
     Outcome removeSuccessor(ObjectId obj, ObjectId rel, ObjectId succ);
-    // obj's successors over rel, in order. The pointer stays valid until the next change.
+    // obj's successors over rel, in order. The pointer stays valid until the next change and the
+    // next trim point.
     Outcome successors(ObjectId obj, ObjectId rel, const std::vector<ObjectId> *&out) const;
     // The objects that have obj as successor over rel, ascending.
     Outcome predecessors(ObjectId obj, ObjectId rel, std::vector<ObjectId> &out) const;
@@ -203,7 +207,7 @@ private:
     // The identifier of the table's entry at a position of an index's key order, and whether the
     // entry stands: its object is not removed and has that key still.
     Outcome tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const;
-    void fillIndex(const IndexDef &index);
+    Outcome fillIndex(const IndexDef &index);
 };
 
 // The value an object reads for the attribute in a slot of its class: its own, else the

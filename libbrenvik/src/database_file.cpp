@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "codec.h"
@@ -17,6 +20,7 @@ namespace bv {
 namespace {
 
 bool gCheckpointEveryCommit = false;
+int gFlushWaitMilliseconds = kFlushWaitMilliseconds;
 constexpr uint64_t kMaxLegacyFile = uint64_t{1} << 34;  // format 1 is read whole
 
 std::string errnoText() { return std::strerror(errno); }
@@ -30,7 +34,7 @@ Outcome openForReading(const std::string &path, int &fd, struct stat &st) {
 Outcome readAt(int fd, void *buf, size_t n, uint64_t offset, const std::string &path, size_t *got = nullptr) {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = ::pread(fd, static_cast<uint8_t *>(buf) + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t r = sys::pread(fd, static_cast<uint8_t *>(buf) + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + errnoText());
         if (r == 0) break;
@@ -44,10 +48,140 @@ Outcome readAt(int fd, void *buf, size_t n, uint64_t offset, const std::string &
 Outcome writeAt(int fd, const std::string &bytes, uint64_t offset, const std::string &path) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ssize_t n = sys::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return failure(Status::SYSTEMERROR, "cannot write " + path + ": " + errnoText());
         done += static_cast<size_t>(n);
+    }
+    return success();
+}
+
+// A file's log, read in pieces of at most kLogPiece bytes (a record longer than that is read
+// whole), so that what is read and held follows the log, not the file's size.
+class LogReader {
+public:
+    static constexpr size_t kLogPiece = 1 << 20;
+
+    // Reads fd up to `end` (at most the file's size).
+    LogReader(int fd, uint64_t end, const std::string &path) : fd_(fd), end_(end), path_(path) {}
+    uint64_t end() const { return end_; }
+
+    // Makes the bytes [offset, offset + n) readable at p: got is n, or less where the file ends
+    // first.
+    Outcome fetch(uint64_t offset, size_t n, const uint8_t *&p, size_t &got) {
+        if (offset < pieceAt_ || offset - pieceAt_ + n > piece_.size()) {
+            const uint64_t left = offset < end_ ? end_ - offset : 0;
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(left, std::max(n, kLogPiece)));
+            sys::allocating();
+            piece_.resize(want);
+            size_t read = 0;
+            BV_TRY(readAt(fd_, &piece_[0], want, offset, path_, &read));
+            piece_.resize(read);
+            pieceAt_ = offset;
+        }
+        const size_t at = static_cast<size_t>(offset - pieceAt_);
+        p = reinterpret_cast<const uint8_t *>(piece_.data()) + at;
+        got = std::min(n, piece_.size() - at);
+        return success();
+    }
+
+    // The first offset at or after `offset` that may hold data: holes of a sparse file are
+    // skipped (a file system that cannot tell gives offset itself); end() when none is left.
+    uint64_t dataFrom(uint64_t offset) const {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+        if (data < 0) return errno == ENXIO ? end_ : offset;
+        return std::min<uint64_t>(static_cast<uint64_t>(data), end_);
+    }
+
+private:
+    int fd_;
+    uint64_t end_;
+    const std::string &path_;
+    std::string piece_;
+    uint64_t pieceAt_ = 0;
+};
+
+// The record at `offset` of the log: Whole (p and size then give it), Short (the log ends inside
+// it) or Bad.
+Outcome recordAt(LogReader &log, uint64_t offset, uint64_t seed, const uint8_t *&p, size_t &size, RecordCheck &out) {
+    size_t need = kRecordOverhead;
+    for (;;) {
+        size_t got = 0;
+        BV_TRY(log.fetch(offset, need, p, got));
+        out = checkRecord(p, got, seed, size);
+        if (out != RecordCheck::Short || got < need) return success();
+        need = size;
+    }
+}
+
+// Whether a well-formed record lies after `from` in the log: a record magic at some later place
+// and a whole record there whose checksum holds when seeded with the 8 bytes before it (the
+// stored checksum of the record before it). A damaged length hides where the next record starts,
+// but every record is at most kMaxRecordBytes long, so the one after a damaged record (or after
+// two) starts within 2 * kMaxRecordBytes: the search stops there, and skips holes.
+Outcome wholeRecordAfter(LogReader &log, uint64_t from, bool &found, uint64_t &where) {
+    found = false;
+    const uint64_t stop = std::min(log.end(), from + 2 * kMaxRecordBytes);
+    for (uint64_t pos = from + 1; pos < stop;) {
+        const uint64_t data = log.dataFrom(pos);
+        if (data > pos) {
+            pos = data;
+            continue;
+        }
+        const uint8_t *piece = nullptr;
+        size_t got = 0;
+        BV_TRY(log.fetch(pos - 8, LogReader::kLogPiece, piece, got));
+        if (got < 8 + kRecordOverhead) return success();
+        // Magics in [pos, stop) whose record head lies in this piece.
+        const size_t last = static_cast<size_t>(std::min<uint64_t>(got - kRecordOverhead + 1, stop - pos + 8));
+        std::vector<uint64_t> candidates;
+        for (size_t at = findRecordMagic(piece, got, 8); at < last; at = findRecordMagic(piece, got, at + 1))
+            candidates.push_back(pos - 8 + at);
+        const uint64_t next = pos - 8 + got - kRecordOverhead + 1;
+        for (uint64_t candidate : candidates) {
+            const uint8_t *p = nullptr;
+            size_t seedGot = 0, size = 0;
+            BV_TRY(log.fetch(candidate - 8, 8, p, seedGot));
+            uint64_t seed = 0;
+            std::memcpy(&seed, p, 8);
+            RecordCheck check;
+            BV_TRY(recordAt(log, candidate, seed, p, size, check));
+            if (check == RecordCheck::Whole) {
+                found = true;
+                where = candidate;
+                return success();
+            }
+        }
+        pos = std::max(next, pos + 1);
+    }
+    return success();
+}
+
+// Replays the log from `at` to the log's end (at most log.end()): each whole record in turn, up to
+// the first that is cut short or fails its checksum. That one may be a torn last write, which is
+// ignored, unless `toTheEnd` (the log is read to the file's end) and a well-formed record follows
+// it: then it is damage, and the file is refused saying where.
+Outcome replayRecords(LogReader &log, bool toTheEnd, const std::string &path, uint64_t serial, LogPosition &at,
+                      Database &db, std::vector<NamedVersion> &versions) {
+    while (at.offset < log.end()) {
+        const uint8_t *p = nullptr;
+        size_t size = 0;
+        RecordCheck check;
+        BV_TRY(recordAt(log, at.offset, at.chain, p, size, check));
+        if (check == RecordCheck::Whole) {
+            BV_TRY(applyRecord(p, size, serial, at, db, versions));
+            continue;
+        }
+        if (!toTheEnd) break;
+        bool found = false;
+        uint64_t where = 0;
+        BV_TRY(wholeRecordAfter(log, at.offset, found, where));
+        if (found)
+            return failure(Status::DBNOTINIT, "the database file " + path + " is damaged: the commit record at " +
+                                                  std::to_string(at.offset) + " is " +
+                                                  (check == RecordCheck::Short ? "cut short" : "bad") +
+                                                  ", and a whole record follows at " + std::to_string(where));
+        break;
     }
     return success();
 }
@@ -66,6 +200,7 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
                   Opened &out) {
     TableContents contents;
     std::shared_ptr<const TableFile> table;
+    sys::allocating();
     BV_TRY(TableFile::open(fd, static_cast<uint64_t>(st.st_size), path, header, table, contents));
     auto db = std::make_shared<Database>();
     db->nextId = contents.nextId;
@@ -73,14 +208,8 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
     db->store = ObjectStore(table);
     db->rebuildDerived();
     LogPosition log{header.tableLength, header.checksum, header.commitCount};
-    const uint64_t end = std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size));
-    if (end > log.offset) {
-        std::string tail(static_cast<size_t>(end - log.offset), '\0');
-        size_t got = 0;
-        BV_TRY(readAt(fd, &tail[0], tail.size(), log.offset, path, &got));
-        BV_TRY(replayLog(reinterpret_cast<const uint8_t *>(tail.data()), got, end, header.serial, log, *db,
-                         contents.versions));
-    }
+    LogReader reader(fd, std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)), path);
+    BV_TRY(replayRecords(reader, limit == UINT64_MAX, path, header.serial, log, *db, contents.versions));
     out.table = std::move(table);
     out.header = header;
     out.state = std::move(db);
@@ -110,11 +239,110 @@ struct FileCloser {
     }
 };
 
+// A checkpoint's new file while it is made, under a name nobody could take beforehand: removed
+// when that ends, unless it was renamed into place (also when the checkpoint ends by an
+// exception).
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool renamed = false;
+
+    Outcome make(const std::string &prefix) {
+        const std::string name = prefix + randomName();
+        struct stat st;
+        BV_TRY(openDataFile(name, O_WRONLY | O_CREAT | O_EXCL, Status::SYSTEMERROR, fd, st));
+        path = name;
+        return success();
+    }
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path.empty() && !renamed) ::unlink(path.c_str());
+    }
+};
+
+// A lock on an open database file: shared while a reader reads the log (or a new file), exclusive
+// while a commit is not yet durable (from the write of its record to its flush; for a commit by
+// checkpoint, from the rename to the folder's flush). So no reader in any process reads a commit
+// before its flush succeeded. The wait for it is bounded (the flush wait): a reader that runs out
+// gets BRENVIK_WRITEWAITTIME. Let go when the lock ends; declared after the descriptor's closer,
+// so that it ends first.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock() { unlock(); }
+
+    Outcome lock(int fd, int how, const std::string &path) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gFlushWaitMilliseconds);
+        auto pause = std::chrono::microseconds(50);
+        for (;;) {
+            if (sys::flock(fd, how | LOCK_NB) == 0) {
+                fd_ = fd;
+                return success();
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return failure(Status::SYSTEMERROR, "cannot lock " + path + ": " + errnoText());
+            if (std::chrono::steady_clock::now() >= deadline)
+                return failure(Status::WRITEWAITTIME, how == LOCK_SH
+                                   ? "a commit to " + path + " is being made durable and did not finish within " +
+                                         std::to_string(gFlushWaitMilliseconds) + " ms"
+                                   : "readers of " + path + " did not let it go within " +
+                                         std::to_string(gFlushWaitMilliseconds) + " ms");
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(2000));
+        }
+    }
+    void unlock() {
+        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+        fd_ = -1;
+    }
+    // Leaves the lock with the descriptor, which holds it until it is closed.
+    void keep() { fd_ = -1; }
+
+private:
+    int fd_ = -1;
+};
+
+// What taking back a record that lies at `offset` did: its magic overwritten in place (a reader
+// then finds a bad last record, which it ignores), the file cut back to offset, and either of the
+// two flushed. A failed flush is not retried as it is: both change the file again first.
+struct TakenBack {
+    bool invalidated = false, cut = false, flushed = false;
+};
+TakenBack takeBack(int fd, uint64_t offset) {
+    static const char kNoRecord[4] = {};
+    TakenBack t;
+    t.invalidated = sys::pwrite(fd, kNoRecord, sizeof kNoRecord, static_cast<off_t>(offset)) == sizeof kNoRecord;
+    t.cut = sys::ftruncate(fd, static_cast<off_t>(offset)) == 0;
+    t.flushed = (t.invalidated || t.cut) && sys::fdatasync(fd) == 0;
+    return t;
+}
+
+// An exclusive lock on the file at `path`, open at fd as st says, that is still the file at that
+// name once locked (a checkpoint of another writer may have replaced it meanwhile); st is read
+// again under the lock.
+Outcome lockNamedFile(int fd, const std::string &path, FileLock &lock, struct stat &st) {
+    BV_TRY(lock.lock(fd, LOCK_EX, path));
+    struct stat named;
+    if (sys::fstat(fd, st) != 0 || ::lstat(path.c_str(), &named) != 0)
+        return failure(Status::SYSTEMERROR, "cannot read " + path + ": " + errnoText());
+    if (named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+        return failure(Status::SYSTEMERROR, "the database file " + path + " was replaced during the transaction");
+    return success();
+}
+
 }  // namespace
 
 void setCheckpointEveryCommit(bool every) { gCheckpointEveryCommit = every; }
+void setFlushWaitMilliseconds(int milliseconds) { gFlushWaitMilliseconds = milliseconds; }
 
 DatabaseFile::~DatabaseFile() {
+    // A record this view could not take back: tried once more before its lock goes.
+    if (heldFd_ >= 0) {
+        takeBack(heldFd_, heldRecord_);
+        ::close(heldFd_);
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -132,8 +360,10 @@ Outcome DatabaseFile::open(const DatabasePaths &paths, std::unique_ptr<DatabaseF
 // Reads the file open at fd (taken over: closed on failure) and makes it this one's view.
 Outcome DatabaseFile::load(int fd) {
     FileCloser guard{fd};
+    FileLock reading;
+    BV_TRY(reading.lock(fd, LOCK_SH, paths_.file));
     struct stat st;
-    if (fstat(fd, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
+    if (sys::fstat(fd, st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     FileHeader header;
     BV_TRY(readHeader(fd, paths_.file, header));
     Opened opened;
@@ -158,6 +388,7 @@ Outcome DatabaseFile::load(int fd) {
     guard.fd = -1;
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    owner_ = st.st_uid;
     header_ = opened.header;
     table_ = std::move(opened.table);
     log_ = opened.log;
@@ -168,6 +399,7 @@ Outcome DatabaseFile::load(int fd) {
 }
 
 Outcome DatabaseFile::refresh() {
+    if (heldFd_ >= 0) return failure(Status::SYSTEMERROR, refusal_);
     struct stat st;
     if (::lstat(paths_.file.c_str(), &st) != 0) {
         if (errno == ENOENT) return failure(Status::NOSUCHDB, "the database file " + paths_.file + " is gone");
@@ -181,32 +413,35 @@ Outcome DatabaseFile::refresh() {
 // commit whose flush failed took it back, and others have written since) reads the file anew.
 Outcome DatabaseFile::readTail() {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
+    if (sys::fstat(fd_, st) != 0) return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     const bool afterRecord = log_.offset > header_.tableLength;
     if (size < log_.offset) return reload();
     if (size == log_.offset && !afterRecord) return success();
-    const uint64_t from = afterRecord ? log_.offset - 8 : log_.offset;
-    std::string tail(static_cast<size_t>(size - from), '\0');
-    size_t got = 0;
-    BV_TRY(readAt(fd_, &tail[0], tail.size(), from, paths_.file, &got));
+    FileLock reading;
+    if (size > log_.offset) BV_TRY(reading.lock(fd_, LOCK_SH, paths_.file));
+    LogReader log(fd_, size, paths_.file);
     if (afterRecord) {
-        uint64_t last = 0;
-        if (got >= 8) std::memcpy(&last, tail.data(), 8);
-        if (got < 8 || last != log_.chain) return reload();
+        const uint8_t *last = nullptr;
+        size_t got = 0;
+        BV_TRY(log.fetch(log_.offset - 8, 8, last, got));
+        if (got < 8 || std::memcmp(last, &log_.chain, 8) != 0) {
+            reading.unlock();  // before load() closes the descriptor
+            return reload();
+        }
     }
-    const size_t skip = static_cast<size_t>(log_.offset - from);
+    if (size == log_.offset) return success();
     auto next = std::make_shared<Database>(*state_);
     LogPosition at = log_;
     std::vector<NamedVersion> found;
-    Outcome replayed = replayLog(reinterpret_cast<const uint8_t *>(tail.data()) + skip, got - skip, UINT64_MAX,
-                                 header_.serial, at, *next, found);
+    // A record that fails leaves the view as it was (the state may hold part of that record).
+    BV_TRY(replayRecords(log, true, paths_.file, header_.serial, at, *next, found));
     if (at.offset != log_.offset) {
         state_ = std::move(next);
         log_ = at;
         versions_.insert(versions_.end(), found.begin(), found.end());
     }
-    return replayed;
+    return success();
 }
 
 Outcome DatabaseFile::reload() {
@@ -214,6 +449,13 @@ Outcome DatabaseFile::reload() {
     struct stat st;
     BV_TRY(openForReading(paths_.file, fd, st));
     return load(fd);
+}
+
+Outcome DatabaseFile::checkWritable() const {
+    if (owner_ == ::geteuid()) return success();
+    return failure(Status::OPDENIED, paths_.file + " belongs to another user (uid " + std::to_string(owner_) +
+                                         "): the engine writes only its own user's database files; read it in a "
+                                         "read-only transaction or version access");
 }
 
 std::vector<std::string> DatabaseFile::versionNames() const {
@@ -228,27 +470,64 @@ bool DatabaseFile::needsCheckpoint(const Database &state) const {
     return false;
 }
 
-Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName) {
+Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::string *versionName, bool &done) {
+    done = false;
+    if (!refusal_.empty()) return failure(Status::SYSTEMERROR, refusal_);
+    // Nothing changed and no version to name: the committed state stands as it is.
+    if (!versionName && working->store.changed().empty() && !working->schemaChanged &&
+        working->nextId == state_->nextId) {
+        done = true;
+        return success();
+    }
     const uint64_t tableLength = table_ ? header_.tableLength : 0;
     const uint64_t share = std::clamp(tableLength / 4, kMinCheckpointLog, kMaxCheckpointLog);
     uint64_t chain = 0;
+    sys::allocating();
     std::string record = encodeCommit(*working, log_, versionName, chain);
-    if (!table_ || record.size() > share) {
+    if (!table_ || record.size() > share || folderUnflushed_) {
         std::vector<NamedVersion> versions = versions_;
         if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kVersionInFile});
-        return checkpoint(*working, versions, log_.commitCount + 1);
+        return checkpoint(*working, versions, log_.commitCount + 1, &done);
     }
+    // What the view keeps of the commit is made ready before its commit point.
+    NamedVersion named{versionName ? *versionName : std::string(), header_.serial, log_.offset + record.size(),
+                       kVersionInFile};
+    versions_.reserve(versions_.size() + 1);
     BV_TRY(appendRecord(record));
+    done = true;
     log_.offset += record.size();
     log_.chain = chain;
     ++log_.commitCount;
-    if (versionName) versions_.push_back(NamedVersion{*versionName, header_.serial, log_.offset, kVersionInFile});
+    if (versionName) versions_.push_back(std::move(named));
     working->store.forgetChanges();
     working->schemaChanged = false;
     state_ = std::move(working);
     const std::shared_ptr<const Database> committed = state_;  // the checkpoint replaces state_
     if (gCheckpointEveryCommit || log_.offset - tableLength > share || needsCheckpoint(*committed))
-        checkpoint(*committed, versions_, log_.commitCount);  // the commit stands either way
+        checkpoint(*committed, versions_, log_.commitCount, nullptr);  // the commit stands either way
+    return success();
+}
+
+// A commit goes on only over the file this view has read, with nothing well-formed past the view's
+// end (a torn or bad tail may lie there, which the commit cuts off): else another writer has
+// committed meanwhile (its lock file was removed or replaced) and this commit would undo it.
+Outcome DatabaseFile::checkUnchanged(int fd, const struct stat &st) const {
+    if (st.st_dev != device_ || st.st_ino != inode_)
+        return failure(Status::SYSTEMERROR, "the database file " + paths_.file + " was replaced during the transaction");
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (!table_ || size <= log_.offset) return success();
+    LogReader log(fd, size, paths_.file);
+    const uint8_t *p = nullptr;
+    size_t length = 0;
+    RecordCheck check;
+    BV_TRY(recordAt(log, log_.offset, log_.chain, p, length, check));
+    bool found = check == RecordCheck::Whole;
+    uint64_t where = log_.offset;
+    if (!found) BV_TRY(wholeRecordAfter(log, log_.offset, found, where));
+    if (found)
+        return failure(Status::SYSTEMERROR, "another writer committed to " + paths_.file + " during this transaction "
+                                            "(a record at " + std::to_string(where) +
+                                            "; was the lock file removed?): this commit is not made");
     return success();
 }
 
@@ -256,39 +535,60 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
 Outcome DatabaseFile::appendRecord(const std::string &record) {
     int fd = -1;
     struct stat st;
-    BV_TRY(openDataFile(paths_.file, O_WRONLY, Status::SYSTEMERROR, fd, st));
+    BV_TRY(openDataFile(paths_.file, O_RDWR, Status::SYSTEMERROR, fd, st));
     FileCloser guard{fd};
-    if (st.st_dev != device_ || st.st_ino != inode_)
-        return failure(Status::SYSTEMERROR, "the database file " + paths_.file + " was replaced during the transaction");
-    if (static_cast<uint64_t>(st.st_size) > log_.offset && ::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
+    FileLock durable;
+    BV_TRY(lockNamedFile(fd, paths_.file, durable, st));
+    BV_TRY(checkUnchanged(fd, st));
+    if (static_cast<uint64_t>(st.st_size) > log_.offset && sys::ftruncate(fd, static_cast<off_t>(log_.offset)) != 0)
         return failure(Status::SYSTEMERROR, "cannot write " + paths_.file + ": " + errnoText());
     Outcome written = writeAt(fd, record, log_.offset, paths_.file);
     if (written.ok()) commitStepDone(1);
-    if (written.ok() && ::fdatasync(fd) != 0)
+    if (written.ok() && sys::fdatasync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + paths_.file + ": " + errnoText());
     if (!written.ok()) {
-        // Not durable: take it back, so that no reader counts it.
-        if (::ftruncate(fd, static_cast<off_t>(log_.offset)) == 0) ::fdatasync(fd);
-        return written;
+        // Not durable: taken back, so that no reader counts it. Where the engine cannot make sure
+        // of that, this view makes no more commits, and while the record may still read as whole
+        // it keeps the file locked, so that readers wait for it and give up instead.
+        const TakenBack undo = takeBack(fd, log_.offset);
+        if (!undo.invalidated && !undo.cut) {
+            refusal_ = "the record of a failed commit could not be taken back out of " + paths_.file +
+                       ": this connection makes no more commits, and readers of the database wait for it and "
+                       "give up until it is freed";
+            heldFd_ = fd;
+            heldRecord_ = log_.offset;
+            guard.fd = -1;
+            durable.keep();
+        } else if (!undo.flushed) {
+            refusal_ = "taking the record of a failed commit back out of " + paths_.file +
+                       " could not be flushed, so a power loss may bring it back: this connection makes no "
+                       "more commits";
+        }
+        return refusal_.empty() ? written : failure(written.status(), written.message() + "; " + refusal_);
     }
+    durable.unlock();
     commitStepDone(2);
     return success();
 }
 
-// Steps 3 to 7: the whole state as the table of a new file. For a commit by checkpoint this is the
-// commit, and its failure the commit's; otherwise the caller lets a failure pass.
+// Steps 3 to 7: the whole state as the table of a new file. With `committed` the checkpoint is the
+// commit, its failure the commit's, and *committed is set once the rename made it; otherwise the
+// caller lets a failure pass.
 Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedVersion> &versions,
-                                 uint64_t commitCount) {
+                                 uint64_t commitCount, bool *committed) {
     FileHeader header;
     header.nonce = header_.nonce;
     header.commitCount = commitCount;
     header.serial = header_.serial + 1;
-    int fd = -1;
-    struct stat created;
-    BV_TRY(openDataFile(paths_.temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, created));
+    // Under the write lock any temporary file of this user is one that an ended checkpoint left.
+    removeStaleFiles(paths_.folder, paths_.temp, isRandomName);
+    TempFile temp;
+    BV_TRY(temp.make(paths_.temp));
+    const int fd = temp.fd;
+    FileLock durable;  // the new file, from its rename to the folder's flush, when it is a commit
     Outcome written = [&]() -> Outcome {
-        FileCloser guard{fd};
-        TableWriter table(fd, paths_.temp, header);
+        sys::allocating();
+        TableWriter table(fd, temp.path, header);
         Writer encoded;
         BV_TRY(state.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
             if (o) {
@@ -314,36 +614,51 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         contents.versions = versions;
         BV_TRY(table.finish(contents));
         commitStepDone(3);
-        if (::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + paths_.temp + ": " + errnoText());
+        if (sys::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + temp.path + ": " + errnoText());
         commitStepDone(4);
         return success();
     }();
-    auto abandon = [&](Outcome why) {
-        ::unlink(paths_.temp.c_str());
-        return why;
-    };
-    if (!written.ok()) return abandon(written);
+    if (!written.ok()) return written;
     bool archive = false;
     for (const NamedVersion &v : versions)
         archive = archive || v.serial == header_.serial;
     if (archive) {
         const std::string path = paths_.archive(header_.serial);
-        if (::link(paths_.file.c_str(), path.c_str()) != 0) {
+        if (sys::link(paths_.file.c_str(), path.c_str()) != 0) {
             struct stat st;
             const bool ours = errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && st.st_dev == device_ &&
                               st.st_ino == inode_;
             // Another file under that name is left from an earlier database of this name.
             const bool replaced = !ours && errno == EEXIST && ::unlink(path.c_str()) == 0 &&
-                                  ::link(paths_.file.c_str(), path.c_str()) == 0;
+                                  sys::link(paths_.file.c_str(), path.c_str()) == 0;
             if (!ours && !replaced)
-                return abandon(failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText()));
+                return failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText());
         }
     }
     commitStepDone(5);
-    if (::rename(paths_.temp.c_str(), paths_.file.c_str()) != 0)
-        return abandon(failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText()));
+    {
+        // The file this view read is replaced only as it is, locked against another writer.
+        int current = -1;
+        struct stat seen;
+        Outcome unchanged = openForReading(paths_.file, current, seen);
+        FileCloser currentGuard{current};
+        FileLock replacing;
+        if (unchanged.ok()) unchanged = lockNamedFile(current, paths_.file, replacing, seen);
+        if (unchanged.ok()) unchanged = checkUnchanged(current, seen);
+        if (unchanged.ok() && committed) unchanged = durable.lock(fd, LOCK_EX, temp.path);
+        if (!unchanged.ok()) return unchanged;
+        if (sys::rename(temp.path.c_str(), paths_.file.c_str()) != 0)
+            return failure(Status::SYSTEMERROR, "cannot replace " + paths_.file + ": " + errnoText());
+        temp.renamed = true;
+        if (committed) *committed = true;
+    }
     commitStepDone(6);
-    syncFolder(paths_.folder);  // the rename made it; a failed flush does not undo that
+    // The rename made the new file current, and a failed flush of the folder does not undo that;
+    // it leaves unknown whether a power loss would. The next commit then writes the file and its
+    // name again (by a checkpoint) rather than trust a flush that failed.
+    const Outcome flushed = syncFolder(paths_.folder);
+    folderUnflushed_ = !flushed.ok();
+    durable.unlock();
     commitStepDone(7);
     // Read the new file back; should that fail, the next refresh tries again. Its objects are
     // those of `state`: the ones decoded already are not read again.
@@ -351,6 +666,10 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
     struct stat st;
     if (openForReading(paths_.file, nfd, st).ok() && load(nfd).ok() && table_ && header_.serial == header.serial)
         state.store.forEachDecoded([&](const Shared<Object> &o) { table_->adopt(o); });
+    if (!flushed.ok())
+        return failure(Status::SYSTEMERROR, committed ? "the commit is made and others read it, but " + flushed.message() +
+                                                            ", so a power loss may undo it"
+                                                      : flushed.message());
     return success();
 }
 

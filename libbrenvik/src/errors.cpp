@@ -1,11 +1,10 @@
 #include "errors.h"
 
+#include "process_state.h"
+
 namespace bv {
 namespace {
-std::string &lastErrorText() {
-    static std::string text;
-    return text;
-}
+std::string &lastErrorText() { return processState().lastError; }
 }  // namespace
 
 void setLastError(std::string text) { lastErrorText() = std::move(text); }

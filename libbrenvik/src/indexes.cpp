@@ -29,10 +29,9 @@ struct Span {
     size_t first = 0, last = 0;
 };
 
-// Where the keys of a range lie in an ascending sequence of n keys: the not-a-number keys come
-// first (they are candidates of every range: they compare equal to every number), then the range.
+// Where the keys of a range lie in an ascending sequence of n keys.
 template <class KeyAt>
-Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &range) {
+Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
     Outcome failed = success();
     auto partition = [&](size_t lo, auto before) {
         size_t hi = n;
@@ -45,11 +44,9 @@ Outcome rangeSpans(size_t n, const KeyRange &r, KeyAt keyAt, Span &nan, Span &ra
         }
         return lo;
     };
-    const size_t numbers = partition(0, [](const Value &k) { return isNotANumber(k); });
-    const size_t first = r.low ? partition(numbers, [&](const Value &k) { return r.belowLow(k); }) : numbers;
+    const size_t first = partition(0, [&](const Value &k) { return r.belowLow(k); });
     const size_t last = r.high ? partition(first, [&](const Value &k) { return !r.aboveHigh(k); }) : n;
     BV_TRY(failed);
-    nan = Span{0, numbers};
     range = Span{first, std::max(first, last)};
     return success();
 }
@@ -110,23 +107,30 @@ Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool
 }
 
 // A new index (or one the table has no entries of): every object it covers gets its entry here.
-void Database::fillIndex(const IndexDef &index) {
-    if (!schema.keepsEntries(index)) return;
-    store.makeIndexEntries(index.id);
-    if (store.table() && store.table()->hasIndex(index.id)) return;
-    std::vector<ObjectId> covered;
-    for (ObjectId cls : index.classes) {
-        std::vector<ObjectId> ids;
-        if (instances(cls, true, ids).ok()) covered.insert(covered.end(), ids.begin(), ids.end());
+// Every object is read before the store changes, so that one that is damaged changes nothing.
+Outcome Database::fillIndex(const IndexDef &index) {
+    if (!schema.keepsEntries(index)) return success();
+    // The keys are copied: the objects they were read from may be dropped at the next trim point.
+    std::vector<std::pair<Value, ObjectId>> entries;
+    if (!store.table() || !store.table()->hasIndex(index.id)) {
+        std::vector<ObjectId> covered;
+        for (ObjectId cls : index.classes) BV_TRY(instances(cls, true, covered));
+        std::sort(covered.begin(), covered.end());
+        covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+        for (ObjectId id : covered) {
+            store.trimDecoded();
+            const Object *o = nullptr;
+            BV_TRY(store.lookup(id, o));
+            if (const Value *key = o ? keyOf(schema, *o, index.id) : nullptr) entries.emplace_back(*key, id);
+        }
     }
-    std::sort(covered.begin(), covered.end());
-    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
-    for (ObjectId id : covered)
-        if (const Object *o = findObject(id))
-            if (const Value *key = keyOf(schema, *o, index.id)) store.addIndexEntry(index.id, *key, id);
+    store.makeIndexEntries(index.id);
+    for (const auto &e : entries) store.addIndexEntry(index.id, e.first, e.second);
+    return success();
 }
 
 bool KeyRange::belowLow(const Value &key) const {
+    if (isNotANumber(key)) return true;
     if (!low) return false;
     const int c = Value::compare(key, *low);
     return c < 0 || (c == 0 && !lowInclusive);
@@ -157,25 +161,17 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     out.clear();
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
-        Span nan, range;
-        const TableKeys keys{*table, index.id};
-        BV_TRY(rangeSpans(table->indexSize(index.id), r, keys, nan, range));
-        for (const Span &span : {nan, range}) {
-            for (size_t p = span.first; p < span.last; ++p) {
-                ObjectId id = 0;
-                bool stands = true;
-                BV_TRY(tableEntry(index.id, p, id, stands));
-                if (stands) out.push_back(id);
-            }
+        Span range;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
+        for (size_t p = range.first; p < range.last; ++p) {
+            ObjectId id = 0;
+            bool stands = true;
+            BV_TRY(tableEntry(index.id, p, id, stands));
+            if (stands) out.push_back(id);
         }
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) {
-        entries->visit([&](const IndexEntry &e) {
-            if (!isNotANumber(e.key)) return false;
-            out.push_back(e.id);
-            return true;
-        });
-        entries->visitFrom([&](const IndexEntry &e) { return isNotANumber(e.key) || r.belowLow(e.key); },
+        entries->visitFrom([&](const IndexEntry &e) { return r.belowLow(e.key); },
                            [&](const IndexEntry &e) {
                                if (r.aboveHigh(e.key)) return false;
                                out.push_back(e.id);
@@ -189,9 +185,9 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     out = 0;
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
-        Span nan, range;
-        BV_TRY(rangeSpans(table->indexSize(index.id), r, TableKeys{*table, index.id}, nan, range));
-        out = (nan.last - nan.first) + (range.last - range.first);
+        Span range;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
+        out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
     return success();
@@ -223,6 +219,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     };
     if (entries) {
         entries->visit([&](const IndexEntry &e) {
+            store.trimDecoded();
             // The first table entry above e, from where the copy stands.
             size_t lo = next, hi = n;
             while (lo < hi && failed.ok()) {
@@ -243,7 +240,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     return failed;
 }
 
-void Database::replayObject(Shared<Object> o) {
+Outcome Database::replayObject(Shared<Object> o) {
     // An object only the table holds has entries here only for indexes the table keeps none of.
     const Object *old = nullptr;
     if (store.overlaid(o->id)) {
@@ -251,7 +248,7 @@ void Database::replayObject(Shared<Object> o) {
     } else if (const ClassDef *c = schema.findClass(o->cls)) {
         for (const CoveringIndex &k : c->coveringIndexes) {
             if (!store.table() || !store.table()->hasIndex(k.index)) {
-                old = findObject(o->id);
+                BV_TRY(store.lookup(o->id, old));
                 break;
             }
         }
@@ -260,32 +257,37 @@ void Database::replayObject(Shared<Object> o) {
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);
+    return success();
 }
 
-void Database::restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form) {
+Outcome Database::restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form) {
     // The table keeps entries of every index this older schema keeps entries of (schemas only
     // grow), so the store holds no entry of an object it has not put.
     if (!form) {
         if (tableClass) store.remove(id, tableClass);
-        return;
+        return success();
     }
     if (tableClass) return replayObject(std::move(form));
     const Object &then = *form;
     store.putOlder(std::move(form));
     indexObject(then);
+    return success();
 }
 
-void Database::replayRemoval(ObjectId id) {
-    const Object *old = findObject(id);
-    if (!old) return;
+Outcome Database::replayRemoval(ObjectId id) {
+    const Object *old = nullptr;
+    BV_TRY(store.lookup(id, old));
+    if (!old) return success();
     const ObjectId cls = old->cls;
     unindexObject(*old);
     store.remove(id, cls);
+    return success();
 }
 
-void Database::fillNewIndexes(const std::vector<ObjectId> &known) {
+Outcome Database::fillNewIndexes(const std::vector<ObjectId> &known) {
     for (const auto &entry : schema.indexes)
-        if (std::find(known.begin(), known.end(), entry.first) == known.end()) fillIndex(entry.second);
+        if (std::find(known.begin(), known.end(), entry.first) == known.end()) BV_TRY(fillIndex(entry.second));
+    return success();
 }
 
 }  // namespace bv

@@ -6,12 +6,11 @@
 #include <new>
 #include <unordered_set>
 
+#include "process_state.h"
+
 namespace bv {
 namespace {
-std::unordered_set<void *> &handedOut() {
-    static std::unordered_set<void *> names;
-    return names;
-}
+std::unordered_set<void *> &handedOut() { return processState().handedOutNames; }
 }  // namespace
 
 char *handOutName(const std::string &text) {

@@ -8,7 +8,7 @@ namespace bv {
 bool isNotANumber(const Value &v) { return v.storage() == Storage::Real && std::isnan(v.asReal()); }
 
 int keyOrder(const Value &a, const Value &b) {
-    // The keys of one index have one storage: compared directly, the way Value::compare does.
+    // The keys of one index have one storage: compared directly, in Value::compare's order.
     if (a.storage() == b.storage()) {
         switch (a.storage()) {
         case Storage::Integer: {
@@ -28,8 +28,6 @@ int keyOrder(const Value &a, const Value &b) {
         default: break;
         }
     }
-    const bool an = isNotANumber(a), bn = isNotANumber(b);
-    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     return Value::compare(a, b);
 }
 

@@ -36,8 +36,7 @@
 
 namespace bv {
 
-// The order of index keys: Value::compare, with not-a-number reals first (they compare equal to
-// every number, so they are kept apart to keep the order strict).
+// The order of index keys: Value::compare's, so not-a-number reals come first.
 int keyOrder(const Value &a, const Value &b);
 bool isNotANumber(const Value &v);
 
@@ -62,9 +61,15 @@ public:
     bool fromTable(ObjectId id) const { return table_ && id < table_->nextId(); }
 
     // ---- reads
-    // The object `id`; null when there is none. BRENVIK_DBNOTINIT when its record is damaged.
+    // The object `id`; null when there is none. BRENVIK_DBNOTINIT when its record is damaged. The
+    // pointer stays valid until the object changes and until the next trim point (table_file.h).
     Outcome lookup(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;
+    // A trim point of the table (table_file.h): no pointer into an object read from the store
+    // before the call is used after it.
+    void trimDecoded() const {
+        if (table_) table_->trim();
+    }
     // Whether `id` is in the overlay (changed or removed since the table).
     bool overlaid(ObjectId id) const { return overlay_.find(id) != nullptr; }
     size_t instanceCount(ObjectId cls) const;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "database.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
@@ -104,6 +105,11 @@ Outcome Database::removeObject(ObjectId id) {
     const ObjectId cls = o->cls;
     const auto predecessors = o->predecessors;
     const auto successors = o->successors;
+    // Every object linked to it is read before anything changes: one that is damaged fails it.
+    const Object *linked = nullptr;
+    for (const auto &pr : predecessors) BV_TRY(store.lookup(pr.second, linked));
+    for (const auto &list : successors)
+        for (ObjectId s : list) BV_TRY(store.lookup(s, linked));
     unindexObject(*o);
     // Leave the successor lists of its predecessors.
     for (const auto &pr : predecessors) {
@@ -173,8 +179,9 @@ const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &
     const Value &v = o.values[slot];
     if (!v.isNull()) return v;
     if (!a.defaultValue.isNull()) return a.defaultValue;
-    // The type's zero value, made once per type and kept (map nodes do not move).
-    static std::map<int32_t, Value> zeros;
+    // The type's zero value, made once per type and kept with the process state (map nodes do
+    // not move).
+    std::map<int32_t, Value> &zeros = processState().zeroValues;
     auto z = zeros.find(a.type);
     if (z == zeros.end()) z = zeros.emplace(a.type, Value::zeroOf(a.type)).first;
     return z->second;
@@ -400,9 +407,11 @@ Outcome Database::entryPointMatches(const std::string &key, ObjectId cls, Object
     BV_TRY(instances(cls, withSubclasses, all));
     std::vector<ObjectId> found;
     for (ObjectId id : all) {
+        store.trimDecoded();
         for (ObjectId a : keys) {
             const Value *v = nullptr;
-            if (getValue(id, a, v, nullptr).ok() && v->asText() == key) {
+            BV_TRY(getValue(id, a, v, nullptr));
+            if (v->asText() == key) {
                 found.push_back(id);
                 break;
             }
@@ -439,7 +448,7 @@ Outcome Database::print(ObjectId id, FILE *file) const {
 
 void Database::rebuildDerived() {
     schema.rebuild();
-    for (const auto &entry : schema.indexes) fillIndex(entry.second);
+    for (const auto &entry : schema.indexes) fillIndex(entry.second);  // from a whole state: nothing is damaged
 }
 
 }  // namespace bv

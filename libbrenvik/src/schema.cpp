@@ -423,8 +423,15 @@ Outcome Database::createIndex(const std::string &name, const std::vector<ObjectI
     i.criteria = std::move(defs);
     schema.indexes[id] = std::move(i);
     schema.rebuild();
+    // An object it covers that is damaged fails it, and it is taken back out.
+    Outcome filled = fillIndex(schema.indexes[id]);
+    if (!filled.ok()) {
+        schema.indexes.erase(id);
+        schema.rebuild();
+        nextId = id;
+        return filled;
+    }
     schemaChanged = true;
-    fillIndex(schema.indexes[id]);
     out = id;
     return success();
 }

@@ -3,20 +3,13 @@
 #include "selections.h"
 
 #include <algorithm>
-#include <map>
+
+#include "process_state.h"
 
 namespace bv {
 namespace {
 
-struct SelectionTable {
-    std::map<int32_t, Selection> live;
-    int32_t nextHandle = 1;
-};
-
-SelectionTable &table() {
-    static SelectionTable t;
-    return t;
-}
+SelectionTable &table() { return processState().selections; }
 
 Outcome checkSelectionName(const std::string &name) {
     if (name.empty() || name.size() > 255)
@@ -64,6 +57,7 @@ Outcome createSelectionFromIds(Connection &c, const Database &db, const std::str
     BV_TRY(nameFree(c, chosen, 0));
     Selection s;
     for (ObjectId id : ids) {
+        db.store.trimDecoded();
         BV_TRY(checkMember(db, cls, id));
         if (s.memberSet.insert(id).second) s.members.push_back(id);
     }

@@ -1,14 +1,15 @@
 // Selections: named, ordered sets of objects of one class, kept per connection.
 //
 // One table serves the plain and the SQL selection operations. Handles are 1, 2, 3, ... never
-// reused in a process; a selection belongs to the connection that made it, and a handle of another
-// connection or of a freed selection gives BRENVIK_INVALSELECTION. Names are 1 to 255 bytes and
-// unique among a connection's selections (BRENVIK_SELECTIONEXISTS); a name lookup that finds
-// nothing gives BRENVIK_NOSUCHSELECTION. Every member is an instance of the selection's class (or
-// of a subclass) and appears once: adding a member again changes nothing. Removing an object from
-// the database through removeObject below takes it out of every selection on that database in
-// the process (any connection's); an abort of the transaction puts it back in its place, and drops
-// from the connection's selections the members that the transaction itself created.
+// reused while the library is loaded; a selection belongs to the connection that made it, and a
+// handle of another connection or of a freed selection gives BRENVIK_INVALSELECTION. Names are 1 to
+// 255 bytes and unique among a connection's selections (BRENVIK_SELECTIONEXISTS); a name lookup
+// that finds nothing gives BRENVIK_NOSUCHSELECTION. Every member is an instance of the selection's
+// class (or of a subclass) and appears once: adding a member again changes nothing. Removing an
+// object from the database through removeObject below takes it out of every selection on that
+// database in the process (any connection's); an abort of the transaction puts it back in its
+// place, and drops from the connection's selections the members that the transaction itself
+// created.
 #pragma once
 
 #include <cstdint>

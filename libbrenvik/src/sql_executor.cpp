@@ -185,10 +185,22 @@ struct Condition {
     Expr::Kind kind = Expr::Kind::Compare;
     Expr::Op op = Expr::Op::Eq;
     bool negated = false;
+    bool arithmetic = false;  // holds arithmetic, the one part of a condition that can fail
     std::unique_ptr<Operand> left, right;
     std::string pattern;
-    std::unique_ptr<Condition> a, b;
+    std::unique_ptr<Condition> a, b;               // Or: both; Not: a
+    std::vector<std::unique_ptr<Condition>> terms;  // And: the whole chain, in the order tested
 };
+
+// Whether a condition holds arithmetic, from its operands and the flags of its parts.
+bool holdsArithmetic(const Condition &c) {
+    auto computed = [](const std::unique_ptr<Operand> &o) {
+        return o && (o->kind == Operand::Kind::Arith || o->kind == Operand::Kind::Negate);
+    };
+    auto holds = [](const std::unique_ptr<Condition> &t) { return t && t->arithmetic; };
+    return computed(c.left) || computed(c.right) || holds(c.a) || holds(c.b) ||
+           std::any_of(c.terms.begin(), c.terms.end(), holds);
+}
 
 // What a condition sees of one object, and where an evaluation error goes (division by zero,
 // overflow), which ends the statement.
@@ -208,6 +220,12 @@ bool arithmeticFails(Row &row, Status status, Location at, const char *what) {
     if (!row.failed) fail(row.error, status, at, what);
     row.failed = true;
     return false;
+}
+
+// A value of the row that could not be read (its object is damaged) fails the statement.
+void readFails(Row &row, const Outcome &why) {
+    if (!row.failed) failUnlocated(row.error, why);
+    row.failed = true;
 }
 
 // l op r into out, as integers when type is BV_LONG, else as reals; null when either is null.
@@ -252,7 +270,9 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
     switch (op.kind) {
     case Operand::Kind::Attribute: {
         const Value *v = nullptr;
-        if (row.db.getValue(row.id, op.attribute, v, nullptr).ok() && v) return *v;
+        const Outcome read = row.db.getValue(row.id, op.attribute, v, nullptr);
+        if (read.ok() && v) return *v;
+        if (!read.ok()) readFails(row, read);
         scratch = Value();
         return scratch;
     }
@@ -291,7 +311,9 @@ const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
 bool evaluate(const Condition &c, Row &row) {
     switch (c.kind) {
     case Expr::Kind::And:
-        return evaluate(*c.a, row) && evaluate(*c.b, row);
+        for (const auto &term : c.terms)
+            if (!evaluate(*term, row)) return false;
+        return true;
     case Expr::Kind::Or:
         return evaluate(*c.a, row) || evaluate(*c.b, row);
     case Expr::Kind::Not:
@@ -311,6 +333,8 @@ bool evaluate(const Condition &c, Row &row) {
         const Value &l = operandValue(*c.left, row, ls);
         const Value &r = operandValue(*c.right, row, rs);
         if (l.isNull() || r.isNull()) return false;  // a comparison with NULL holds for nothing
+        // A NaN is no number to be ordered: as in IEEE 754 it meets no comparison but <>.
+        if (isNotANumber(l) || isNotANumber(r)) return c.op == Expr::Op::Ne;
         bool comparable = true;
         int cmp = Value::compare(l, r, &comparable);
         if (!comparable) return false;
@@ -341,8 +365,16 @@ public:
         c.kind = e.kind;
         c.op = e.op;
         c.negated = e.negated;
+        if (!compileParts(e, c)) return false;
+        c.arithmetic = holdsArithmetic(c);
+        return true;
+    }
+
+private:
+    bool compileParts(const Expr &e, Condition &c) {
         switch (e.kind) {
         case Expr::Kind::And:
+            return chain(e, c);
         case Expr::Kind::Or:
             return compile(*e.left, c.a) && compile(*e.right, c.b);
         case Expr::Kind::Not:
@@ -363,7 +395,33 @@ public:
         }
     }
 
-private:
+    // The terms of the AND chain at e, however parenthesized, into c.terms: those without
+    // arithmetic first, then the others, each in written order. A term without arithmetic cannot
+    // fail, so an object reaches a term that can only when every such term holds for it; an
+    // index, which leaves out only objects that a comparison of its attribute with a constant
+    // rejects, thus changes neither the objects found nor the error met.
+    bool chain(const Expr &e, Condition &c) {
+        std::vector<const Expr *> written;
+        gatherTerms(e, written);
+        std::vector<std::unique_ptr<Condition>> withArithmetic;
+        for (const Expr *t : written) {
+            std::unique_ptr<Condition> term;
+            if (!compile(*t, term)) return false;
+            (term->arithmetic ? withArithmetic : c.terms).push_back(std::move(term));
+        }
+        for (auto &term : withArithmetic) c.terms.push_back(std::move(term));
+        return true;
+    }
+
+    static void gatherTerms(const Expr &e, std::vector<const Expr *> &out) {
+        if (e.kind != Expr::Kind::And) {
+            out.push_back(&e);
+            return;
+        }
+        gatherTerms(*e.left, out);
+        gatherTerms(*e.right, out);
+    }
+
     const Database &db_;
     const ClassDef &cls_;
     SqlError &error_;
@@ -456,8 +514,7 @@ bool findClass(const Database &db, const Name &name, const ClassDef *&out, SqlEr
 // top) that compare an attribute with a constant, by index.
 void indexedRanges(const Database &db, const ClassDef &cls, const Condition &c, std::map<ObjectId, KeyRange> &out) {
     if (c.kind == Expr::Kind::And) {
-        indexedRanges(db, cls, *c.a, out);
-        indexedRanges(db, cls, *c.b, out);
+        for (const auto &term : c.terms) indexedRanges(db, cls, *term, out);
         return;
     }
     if (c.kind != Expr::Kind::Compare || c.op == Expr::Op::Ne) return;
@@ -505,7 +562,9 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
     BV_TRY(db.indexCandidates(*best, *bestRange, found));
     out.clear();
     for (ObjectId id : found) {
-        const Object *o = db.findObject(id);
+        db.store.trimDecoded();
+        const Object *o = nullptr;
+        BV_TRY(db.store.lookup(id, o));
         if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
     }
     std::sort(out.begin(), out.end());
@@ -531,6 +590,7 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
     }
     out.clear();
     for (ObjectId id : all) {
+        db.store.trimDecoded();
         Row row{db, id, Value(), error};
         Value::integer(BV_OID, id, row.oid);
         const bool holds = evaluate(*condition, row);
@@ -586,31 +646,42 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
     if (!matching(*db, *cls, s.where.get(), ids, error)) return false;
 
     if (!keys.empty()) {
-        auto valueOf = [&](ObjectId id, ObjectId attr) -> const Value * {
-            const Value *v = nullptr;
-            return db->getValue(id, attr, v, nullptr).ok() ? v : nullptr;
-        };
-        std::stable_sort(ids.begin(), ids.end(), [&](ObjectId x, ObjectId y) {
-            for (const Key &k : keys) {
+        // Each object's keys are copied first (null where it has none), so that the sort reads no
+        // object and each is read once; a key that cannot be read fails the statement, not the order.
+        const size_t width = keys.size();
+        std::vector<Value> keyValues(ids.size() * width);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            db->store.trimDecoded();
+            for (size_t k = 0; k < width; ++k) {
+                if (keys[k].attribute == 0) continue;
+                const Value *v = nullptr;
+                const Outcome read = db->getValue(ids[i], keys[k].attribute, v, nullptr);
+                if (!read.ok()) return failUnlocated(error, read);
+                if (v) keyValues[i * width + k] = *v;
+            }
+        }
+        std::vector<size_t> order(ids.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            for (size_t k = 0; k < width; ++k) {
                 int cmp = 0;
-                if (k.attribute == 0) {
-                    cmp = x < y ? -1 : (x > y ? 1 : 0);
-                } else {
-                    const Value *vx = valueOf(x, k.attribute);
-                    const Value *vy = valueOf(y, k.attribute);
-                    static const Value none;
-                    cmp = Value::compare(vx ? *vx : none, vy ? *vy : none);
-                }
-                if (cmp != 0) return k.descending ? cmp > 0 : cmp < 0;
+                if (keys[k].attribute == 0) cmp = ids[x] < ids[y] ? -1 : (ids[x] > ids[y] ? 1 : 0);
+                else cmp = Value::compare(keyValues[x * width + k], keyValues[y * width + k]);
+                if (cmp != 0) return keys[k].descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });
+        std::vector<ObjectId> sorted;
+        sorted.reserve(ids.size());
+        for (size_t i : order) sorted.push_back(ids[i]);
+        ids = std::move(sorted);
     }
 
     if (wantRows) {
         out.rows.clear();
         out.rows.reserve(ids.size());
         for (ObjectId id : ids) {
+            db->store.trimDecoded();
             std::vector<Value> row;
             row.reserve(out.columns.size());
             for (const ResultColumn &col : out.columns) {
@@ -619,7 +690,9 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
                     Value::integer(BV_OID, id, v);
                 } else {
                     const Value *p = nullptr;
-                    if (db->getValue(id, col.attribute, p, nullptr).ok() && p) v = *p;
+                    const Outcome read = db->getValue(id, col.attribute, p, nullptr);
+                    if (!read.ok()) return failUnlocated(error, read);
+                    if (p) v = *p;
                 }
                 row.push_back(std::move(v));
             }
@@ -706,8 +779,10 @@ bool runInsert(Connection &c, const Insert &ins, ExecResult &out, SqlError &erro
                 }
                 ObjectId succ = static_cast<ObjectId>(item->integer);
                 bool isInstance = false;
-                if (!db->findObject(succ) || !db->isInstanceOf(succ, rel.destination, isInstance).ok() ||
-                    !isInstance) {
+                const Object *found = nullptr;
+                const Outcome read = db->store.lookup(succ, found);
+                if (!read.ok()) return failAt(error, read, item->at);
+                if (!found || !db->isInstanceOf(succ, rel.destination, isInstance).ok() || !isInstance) {
                     return fail(error, Status::INVALDESTINATION, item->at,
                                 "object " + std::to_string(succ) + " is no instance of the destination of " +
                                     rel.name);
@@ -783,6 +858,7 @@ bool runUpdate(Connection &c, const Update &up, ExecResult &out, SqlError &error
     };
     std::vector<Old> old;
     for (ObjectId id : ids) {
+        db->store.trimDecoded();
         for (const Prepared &p : sets) {
             const Value *v = nullptr;
             bool isDefault = false;
@@ -812,6 +888,7 @@ bool runDelete(Connection &c, const Delete &d, ExecResult &out, SqlError &error)
     std::vector<ObjectId> ids;
     if (!matching(*db, *cls, d.where.get(), ids, error)) return false;
     for (ObjectId id : ids) {
+        db->store.trimDecoded();
         Outcome o = removeObject(c, *db, id);
         if (!o.ok()) return failAt(error, o, d.className.at);
     }
@@ -943,25 +1020,58 @@ bool runCreateIndex(Connection &c, const CreateIndex &ci, ExecResult &out, SqlEr
     return true;
 }
 
+// The bytes of the character of UTF-8 that starts at s[at]: 2 to 4 for a well-formed sequence,
+// 1 for an ASCII character and for a byte that starts none. The lead byte gives the length and
+// the range of the second byte, which leaves out overlong forms, surrogates and what lies above
+// U+10FFFF.
+size_t characterLength(std::string_view s, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char lead = byte(0);
+    size_t n = 1;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        n = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        n = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        n = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (n == 1 || n > s.size() - at || byte(1) < low || byte(1) > high) return 1;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xbf) return 1;
+    return n;
+}
+
 }  // namespace
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    // Greedy match with one backtrack point: the last '%' seen. The pattern's '%' is tested
-    // first, so that it stays a wildcard where the text holds a '%' too.
+    // Greedy match over characters with one backtrack point: the last '%' seen. The pattern's
+    // '%' is tested first, so that it stays a wildcard where the text holds a '%' too. Both
+    // positions stay at the starts of characters, so equal bytes there are equal characters.
     size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
+        const size_t tn = characterLength(text, t);
         if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
+            continue;
         }
+        if (p < pattern.size()) {
+            const size_t pn = characterLength(pattern, p);
+            if (pattern[p] == '_' || text.substr(t, tn) == pattern.substr(p, pn)) {
+                t += tn;
+                p += pn;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return false;
+        p = starP + 1;
+        starT += characterLength(text, starT);
+        t = starT;
     }
     while (p < pattern.size() && pattern[p] == '%') ++p;
     return p == pattern.size();

@@ -16,10 +16,15 @@
 // number, arithmetic on a text: BRENVIK_TYPEMISMATCH); arithmetic is done in 64-bit integers
 // when both operands are integers, else in doubles, and a division by zero or an integer
 // overflow ends the statement (BRENVIK_DIVISION_BY_ZERO, BRENVIK_INVALID_NUM_VALUE) before it
-// changes anything.
+// changes anything. Numbers compare as the numbers they are (an integer with a real exactly,
+// Value::compare); a NaN meets no comparison but <>. Objects are tested in identifier order,
+// and an AND chain tests its terms without arithmetic (which cannot fail) before the others, so
+// an index, which leaves out only objects that such a term rejects, changes no result and no
+// error.
 // A SELECT covers the instances of its class and of its subclasses; its objects come in
-// identifier order unless ORDER BY says otherwise (ties keep identifier order). `*` selects
-// every attribute of the class (inherited ones first); OID is the object identifier (BV_OID).
+// identifier order unless ORDER BY says otherwise: it sorts in Value::compare's order (NaN
+// before every number; DESC the reverse), ties in identifier order. `*` selects every
+// attribute of the class (inherited ones first); OID is the object identifier (BV_OID).
 #pragma once
 
 #include <cstdint>
@@ -53,7 +58,9 @@ struct ExecResult {
 // Returns false with error filled on failure.
 bool execute(Connection &c, std::string_view text, bool wantRows, ExecResult &out, SqlError &error);
 
-// Whether text matches an SQL LIKE pattern ('%' any run, '_' one character).
+// Whether text matches an SQL LIKE pattern ('%' any run of characters, '_' one character). Both
+// are read as UTF-8: a character is a well-formed sequence of 1 to 4 bytes, or else one byte;
+// any other character of the pattern matches the same bytes.
 bool likeMatch(std::string_view text, std::string_view pattern);
 
 }  // namespace bv::sql

@@ -2,27 +2,15 @@
 
 #include <cstring>
 #include <limits>
-#include <map>
 
 #include "connections.h"
+#include "process_state.h"
 
 namespace bv::sql {
 
 namespace {
 
-struct StatementTable {
-    std::map<int32_t, SqlStatement> live;
-    int32_t next = 1;
-};
-
-StatementTable &table() {
-    static StatementTable t;
-    return t;
-}
-
-void releaseHook(int32_t connection, bool freeing) {
-    if (freeing) freeStatementsOf(connection);
-}
+StatementTable &table() { return processState().statements; }
 
 const ResultColumn *columnOf(const SqlStatement &s, uint32_t column, Outcome &why) {
     if (!s.executed) {
@@ -88,11 +76,7 @@ std::string errorText(const SqlError &error) {
 }
 
 Outcome allocStatement(int32_t &handle) {
-    static bool hooked = false;
-    if (!hooked) {
-        addConnectionReleaseHook(releaseHook);
-        hooked = true;
-    }
+    addConnectionReleaseHook(freeStatementsOf);
     Connection *c = nullptr;
     BV_TRY(currentConnection(c));
     StatementTable &t = table();

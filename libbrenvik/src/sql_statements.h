@@ -1,9 +1,10 @@
 // SQL statements: the table of statement handles, their results and the storage they hand out.
 //
-// Handles are 1, 2, 3, ... in allocation order and never reused in a process; a handle that
-// names no live statement gives BRENVIK_INVALID_REQUEST. A statement belongs to the connection
-// that was current when it was allocated, runs against that connection, and is freed when the
-// connection is freed (a connection release hook).
+// Handles are 1, 2, 3, ... in allocation order and never reused while the library is loaded; a
+// handle that names no live statement gives BRENVIK_INVALID_REQUEST. A statement belongs to the
+// connection that was current when it was allocated, runs against that connection, and is freed
+// when the connection is disconnected or freed (a connection release hook): a later connect, to the
+// same database or another, never brings it back.
 //
 // States of a statement: Fresh (never executed) -> Executed, before its first row -> on row k
 // -> after its last row. Each execution starts again before the first row; a failed execution
@@ -48,7 +49,7 @@ struct SqlStatement {
 Outcome allocStatement(int32_t &handle);
 Outcome freeStatement(int32_t handle);
 Outcome findStatement(int32_t handle, SqlStatement *&out);
-// Frees every statement of a connection (its release hook).
+// Frees every statement of a connection (its release hook: disconnect and free).
 void freeStatementsOf(int32_t connection);
 // Number of live statements (tests).
 size_t liveStatements();

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -203,7 +206,7 @@ Outcome databasePaths(const std::string &name, DatabasePaths &out) {
     if (lstat(p.folder.c_str(), &st) == 0) BV_TRY(checkSharedFolder(p.folder));
     p.file = p.folder + "/" + name + ".bvdb";
     p.lock = p.folder + "/" + name + ".lock";
-    p.temp = p.file + ".tmp";
+    p.temp = p.file + ".tmp.";
     out = std::move(p);
     return success();
 }
@@ -239,7 +242,7 @@ Outcome checkSharedFolder(const std::string &folder) {
 Outcome syncFolder(const std::string &folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failure(Status::SYSTEMERROR, "cannot open the data folder: " + errnoText());
-    int rc = ::fsync(fd);
+    int rc = sys::fsyncFolder(fd);
     ::close(fd);
     if (rc != 0) return failure(Status::SYSTEMERROR, "cannot flush the data folder: " + errnoText());
     return success();
@@ -250,6 +253,42 @@ uint64_t randomNonce() {
     return (static_cast<uint64_t>(rd()) << 32) ^ rd();
 }
 
+std::string randomName() {
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(randomNonce()));
+    return name;
+}
+
+bool isRandomName(const std::string &name) {
+    return name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+void removeStaleFiles(const std::string &folder, const std::string &prefix, bool (*stale)(const std::string &rest)) {
+    const std::string start = prefix.substr(folder.size() + 1);  // the prefix's file name part
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, start.size(), start) != 0 || !stale(name.substr(start.size()))) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+namespace {
+
+// "<pid>" (as earlier versions named it) or "<pid>.<random>": stale once that process has ended.
+bool createEnded(const std::string &rest) {
+    const std::string pid = rest.substr(0, rest.find('.'));
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (pid.size() < rest.size() && !isRandomName(rest.substr(pid.size() + 1))) return false;
+    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
 // A new file holds an empty table of serial 1; it appears under its name only complete (a link of
 // a flushed temporary file), so a crash leaves no half-made database.
 Outcome createDatabaseFile(const std::string &name) {
@@ -257,26 +296,39 @@ Outcome createDatabaseFile(const std::string &name) {
     BV_TRY(databasePaths(name, paths));
     BV_TRY(makeFolders(paths.folder));
     BV_TRY(checkSharedFolder(paths.folder));
+    const std::string prefix = paths.file + ".new.";
+    removeStaleFiles(paths.folder, prefix, createEnded);
     struct stat st;
     if (lstat(paths.file.c_str(), &st) == 0)
         return failure(Status::INVALCREATION, "a database named " + name + " exists");
-    std::string temp = paths.file + ".new." + std::to_string(static_cast<long>(getpid()));
+    const std::string temp = prefix + std::to_string(static_cast<long>(getpid())) + "." + randomName();
     int fd = -1;
-    BV_TRY(openDataFile(temp, O_WRONLY | O_CREAT | O_TRUNC, Status::SYSTEMERROR, fd, st));
+    BV_TRY(openDataFile(temp, O_WRONLY | O_CREAT | O_EXCL, Status::SYSTEMERROR, fd, st));
     FileHeader header;
     header.nonce = randomNonce();
     header.serial = 1;
     TableWriter table(fd, temp, header);
     Outcome written = table.finish(TableContents{});
-    if (written.ok() && ::fsync(fd) != 0)
+    if (written.ok() && sys::fsync(fd) != 0)
         written = failure(Status::SYSTEMERROR, "cannot flush " + temp + ": " + errnoText());
     ::close(fd);
-    if (written.ok() && ::link(temp.c_str(), paths.file.c_str()) != 0)
+    if (written.ok() && sys::link(temp.c_str(), paths.file.c_str()) != 0)
         written = errno == EEXIST ? failure(Status::INVALCREATION, "a database named " + name + " exists")
                                   : failure(Status::SYSTEMERROR, "cannot create " + paths.file + ": " + errnoText());
+    struct stat made;
+    const bool linked = written.ok() && ::lstat(paths.file.c_str(), &made) == 0;
     ::unlink(temp.c_str());
     BV_TRY(written);
-    syncFolder(paths.folder);  // the link made it; a failed flush does not undo that
+    // The new name is on disk once the folder is flushed: a create that cannot make sure of that
+    // takes the name back (while it is still the empty file it made) and is no create.
+    Outcome flushed = syncFolder(paths.folder);
+    if (!flushed.ok()) {
+        struct stat now;
+        if (linked && ::lstat(paths.file.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+            now.st_size == made.st_size)
+            ::unlink(paths.file.c_str());
+        return failure(Status::SYSTEMERROR, flushed.message() + ": the database " + name + " is not created");
+    }
     return success();
 }
 

@@ -27,23 +27,30 @@
 // identifiers (class extents, index entries in key order) and block references, the version
 // section, the schema block (schema, next identifier, named versions), the footer; then the log
 // records, each checksummed and chained to the one before it.
-// Recovery. Open checks the header, footer and schema, then replays the log record by record and
-// stops at the first one that is cut short or fails its checksum: that one and anything after it
-// was never committed, and the next commit cuts it off before appending. Objects, pages and the
-// section's parts are checked when first read. A crash during a checkpoint leaves the old file
-// current (until the rename) or the new one, both complete. A write that fails (a full disk)
-// leaves what stood: a record is taken back, a checkpoint's temporary file removed, and the space
-// the files take follows the live state, the versions' forms and the log, so once space is freed
-// commits succeed again.
+// Recovery. Open checks the header, footer and schema, then replays the log record by record,
+// reading it in pieces of bounded size, and stops at the first one that is cut short or fails its
+// checksum. Only the last record can be torn by a crash: when a well-formed record follows that one
+// (database_file.cpp says how that is found), the file is damaged and refused (BRENVIK_DBNOTINIT,
+// saying where) and nothing is cut; else that one and anything after it was never committed, and
+// the next commit cuts it off before appending. Objects, pages and the section's parts are checked
+// when first read. A crash during a checkpoint leaves the old file current (until the rename) or
+// the new one, both complete. A write that fails (a full disk) leaves what stood: a record is
+// taken back, a checkpoint's temporary file removed, and the space the files take follows the live
+// state, the versions' forms and the log, so once space is freed commits succeed again.
 //
 // A database named N is the file "N.bvdb" in the data folder: $BRENVIK_DATA when set and not
 // empty, else $HOME/.brenvik/data, else (HOME unset) /tmp/brenvik-<uid>. Beside it lie "N.lock"
 // (the write lock, locking.h), "N.v<serial>.bvdb" (archived files of format 2 and 1 that hold
-// named versions, database_file.h, until their conversion) and, during a checkpoint,
-// "N.bvdb.tmp". A database name is a plain name: 1 to 64 letters, digits or underscores; nothing
-// else can reach a path. Folders are made mode 0700 and files mode 0600; the folder
-// /tmp/brenvik-<uid> is used only when it is a real folder owned by the caller that nobody else
-// can enter (BRENVIK_SYSTEMERROR otherwise).
+// named versions, database_file.h, until their conversion) and, during a checkpoint or a create, a
+// temporary file: "N.bvdb.tmp.<random>" or "N.bvdb.new.<pid>.<random>", made with O_EXCL so that
+// nobody can plant one beforehand. A checkpoint (under the write lock) first removes this user's
+// stale ones of the first kind, a create those of the second kind whose process has ended. A
+// database name is a plain name: 1 to 64 letters, digits or underscores; nothing else can reach a
+// path. Folders are made mode 0700 and files mode 0600; the folder /tmp/brenvik-<uid> is used only
+// when it is a real folder owned by the caller that nobody else can enter (BRENVIK_SYSTEMERROR
+// otherwise). A database file that another user owns is read but never written
+// (DatabaseFile::checkWritable): a commit into it would leave this user's data in a file its owner
+// controls.
 //
 // The file format is table_file.h's (format 3) followed by the commit log (commit_log.h). Files of
 // format 2 have no version section: each checkpoint of a file that held a named version kept that
@@ -78,7 +85,7 @@ struct DatabasePaths {
     std::string folder;
     std::string file;  // N.bvdb
     std::string lock;  // N.lock
-    std::string temp;  // N.bvdb.tmp
+    std::string temp;  // N.bvdb.tmp.: a checkpoint's new file is this and a random name
     // N.v<serial>.bvdb
     std::string archive(uint64_t serial) const;
 };
@@ -93,10 +100,18 @@ Outcome databasePaths(const std::string &name, DatabasePaths &out);
 Outcome syncFolder(const std::string &folder);
 // A random 64-bit number for a new database's nonce.
 uint64_t randomNonce();
+// 16 hex digits nobody can guess beforehand: the end of a temporary file's name, which is made
+// with O_EXCL (never a file that lies there already).
+std::string randomName();
+bool isRandomName(const std::string &name);
+// Removes this user's regular files in the folder whose names are prefix followed by a rest that
+// `stale` picks; anything else there (another user's file, a link, a FIFO) is left alone.
+void removeStaleFiles(const std::string &folder, const std::string &prefix, bool (*stale)(const std::string &rest));
 
 // Creates an empty database file (making the data folder when needed). BRENVIK_INVALCREATION
 // when a database of that name exists; BRENVIK_SYSTEMERROR when the folder or file cannot be
-// made.
+// made, or the folder cannot be flushed after the new name was made (the name is then taken back:
+// no database is created).
 Outcome createDatabaseFile(const std::string &name);
 
 // A named version inside a file of format 1.

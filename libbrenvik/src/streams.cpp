@@ -2,31 +2,14 @@
 #include "streams.h"
 
 #include <algorithm>
-#include <map>
 
+#include "process_state.h"
 #include "selections.h"
 
 namespace bv {
 namespace {
 
-struct Stream {
-    int32_t handle = 0;
-    int32_t connection = 0;
-    StreamKind kind = StreamKind::Objects;
-    std::vector<ObjectId> items;
-    std::vector<uint32_t> flags;
-    size_t position = 0;
-};
-
-struct StreamTable {
-    std::map<int32_t, Stream> open;
-    int32_t nextHandle = 1;
-};
-
-StreamTable &table() {
-    static StreamTable t;
-    return t;
-}
+StreamTable &table() { return processState().streams; }
 
 Outcome findStream(Connection &c, int32_t handle, Stream *&out) {
     auto &open = table().open;

@@ -1,12 +1,12 @@
 // Streams: snapshot iterators over objects or properties.
 //
-// A stream copies the identifiers it will yield when it is opened, so later changes (and the end
-// of the transaction) never disturb it; stepping needs no transaction. An object stream is stepped
+// A stream copies the identifiers it will yield when it is opened, so later changes (and the end of
+// the transaction) never disturb it; stepping needs no transaction. An object stream is stepped
 // with nextObject, a property stream with nextProperty (the other step gives BRENVIK_INVALSTREAM).
 // After the last item every step gives BRENVIK_ENDOFSTREAM, again and again, until the stream is
-// closed. Handles are 1, 2, 3, ... never reused in a process; a stream belongs to the connection
-// that opened it and is closed with it; a handle that names no open stream of the current
-// connection gives BRENVIK_INVALSTREAM.
+// closed. Handles are 1, 2, 3, ... never reused while the library is loaded; a stream belongs to
+// the connection that opened it and is closed with it; a handle that names no open stream of the
+// current connection gives BRENVIK_INVALSTREAM.
 //
 // The flag of a property stream is 1 for a property that the class defines itself and 0 for one
 // that it inherits (attributes, relationships); for inverse relationships it is 1 when the

@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
+#include <variant>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "codec.h"
+#include "process_state.h"
 
 namespace bv {
 namespace {
@@ -42,7 +45,53 @@ uint64_t u64At(const uint8_t *p) {
 
 uint32_t pagesFor(uint32_t count, uint32_t perPage) { return (count + perPage - 1) / perPage; }
 
+size_t gDecodedBudget = kDecodedBudget;
+
+// What a heap block of n bytes takes: malloc's header, in 16-byte steps.
+size_t heapBlock(size_t n) { return n ? (n + 8 + 15) / 16 * 16 : 0; }
+
+size_t textBytes(const std::string &s) {
+    const char *inside = reinterpret_cast<const char *>(&s);
+    return s.data() >= inside && s.data() < inside + sizeof s ? 0 : heapBlock(s.capacity() + 1);
+}
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// What a value holds outside itself.
+size_t valueBytes(const Value &v) {
+    return std::visit(
+        [](const auto &data) -> size_t {
+            using T = std::decay_t<decltype(data)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return textBytes(data);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                size_t n = heapBlock(data.capacity() * sizeof(std::string));
+                for (const std::string &text : data) n += textBytes(text);
+                return n;
+            } else if constexpr (IsVector<T>::value) {
+                return heapBlock(data.capacity() * sizeof(typename T::value_type));
+            }
+            return 0;
+        },
+        v.data());
+}
+
+// What a decoded object takes in memory, with every heap block it owns.
+size_t footprint(const Object &o) {
+    size_t n = heapBlock(sizeof(Object)) + heapBlock(o.values.capacity() * sizeof(Value)) +
+               heapBlock(o.successors.capacity() * sizeof(o.successors[0])) +
+               heapBlock(o.predecessors.capacity() * sizeof(o.predecessors[0]));
+    for (const Value &v : o.values) n += valueBytes(v);
+    for (const std::vector<ObjectId> &list : o.successors) n += heapBlock(list.capacity() * sizeof(ObjectId));
+    return n;
+}
+
 }  // namespace
+
+void setDecodedBudget(size_t bytes) { gDecodedBudget = bytes; }
 
 // ---- header
 
@@ -62,8 +111,8 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
         h.tableLength = u64At(bytes + 40);
         h.footerOffset = u64At(bytes + 48);
         h.checksum = u64At(bytes + 56);
-        if (checksum(bytes, 56, kHeaderSeed) != h.checksum ||
-            h.footerOffset < kFileHeaderSize || h.footerOffset + 8 > h.tableLength)
+        if (checksum(bytes, 56, kHeaderSeed) != h.checksum || h.tableLength < kFileHeaderSize + 8 ||
+            h.footerOffset < kFileHeaderSize || h.footerOffset > h.tableLength - 8)
             return failure(Status::DBNOTINIT, "the database file is damaged: bad header");
     }
     out = h;
@@ -73,10 +122,7 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
 // ---- reading
 
 // The tables open in this process, by file.
-std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> &openTables() {
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<const TableFile>> tables;
-    return tables;
-}
+std::map<FileKey, std::weak_ptr<const TableFile>> &openTables() { return processState().openTables; }
 
 TableFile::~TableFile() {
     if (map_) munmap(const_cast<uint8_t *>(map_), mapLength_);
@@ -106,6 +152,7 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
     std::shared_ptr<TableFile> t(new TableFile);
     t->path_ = path;
     t->header_ = header;
+    t->budget_ = gDecodedBudget;
     t->mapLength_ = static_cast<size_t>(header.tableLength);
     void *m = mmap(nullptr, t->mapLength_, PROT_READ, MAP_SHARED, fd, 0);
     if (m == MAP_FAILED)
@@ -117,11 +164,35 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
     return success();
 }
 
+TableFile::CacheChunk &TableFile::chunkOf(ObjectId id) const {
+    std::unique_ptr<CacheChunk> &chunk = cache_[id / CacheChunk::kObjects];
+    if (!chunk) {
+        chunk = std::make_unique<CacheChunk>();
+        heldBytes_ += chunk->bytes;
+    }
+    return *chunk;
+}
+
 void TableFile::adopt(const Shared<Object> &o) const {
     if (!o || o->id == 0 || o->id >= nextId_) return;
-    std::unique_ptr<CacheChunk> &chunk = cache_[o->id / CacheChunk::kObjects];
-    if (!chunk) chunk = std::make_unique<CacheChunk>();
-    chunk->objects[o->id % CacheChunk::kObjects] = o;
+    CacheChunk &chunk = chunkOf(o->id);
+    Shared<Object> &slot = chunk.objects[o->id % CacheChunk::kObjects];
+    const size_t before = slot ? footprint(*slot) : 0;  // what was added for it: it has not changed since
+    const size_t after = footprint(*o);
+    chunk.bytes = chunk.bytes - before + after;
+    heldBytes_ = heldBytes_ - before + after;
+    slot = o;
+}
+
+// Drops whole chunks from the hand on, so that reads in identifier order lose their oldest first.
+void TableFile::shrink() const {
+    const size_t goal = budget_ - budget_ / 4;
+    for (size_t left = cache_.size(); left-- && heldBytes_ > goal; hand_ = (hand_ + 1) % cache_.size()) {
+        std::unique_ptr<CacheChunk> &chunk = cache_[hand_];
+        if (!chunk) continue;
+        heldBytes_ -= chunk->bytes;
+        chunk.reset();
+    }
 }
 
 Outcome TableFile::readFooter(TableContents &contents) {
@@ -294,29 +365,28 @@ Outcome TableFile::decode(ObjectId id, const uint8_t *record, size_t length, Obj
 Outcome TableFile::object(ObjectId id, const Object *&out) const {
     out = nullptr;
     if (id == 0 || id >= nextId_) return success();
-    std::unique_ptr<CacheChunk> &chunk = cache_[id / CacheChunk::kObjects];
+    CacheChunk &chunk = chunkOf(id);
     const size_t slot = id % CacheChunk::kObjects;
-    if (chunk) {
-        if (const Object *known = chunk->objects[slot].get()) {
-            out = known;
-            return success();
-        }
-        if (chunk->absent[slot / 64] >> (slot % 64) & 1) return success();
-    } else {
-        chunk = std::make_unique<CacheChunk>();
+    if (const Object *known = chunk.objects[slot].get()) {
+        out = known;
+        return success();
     }
+    if (chunk.absent[slot / 64] >> (slot % 64) & 1) return success();
     BlockRef ref;
     const uint8_t *record = nullptr;
     size_t length = 0;
     BV_TRY(locate(id, ref, record, length));
     if (!record) {
-        chunk->absent[slot / 64] |= uint64_t{1} << (slot % 64);
+        chunk.absent[slot / 64] |= uint64_t{1} << (slot % 64);
         return success();
     }
     auto o = Shared<Object>::make();
     BV_TRY(decode(id, record, length, *o));
     ++decoded_;
-    chunk->objects[slot] = o;
+    const size_t bytes = footprint(*o);
+    chunk.bytes += bytes;
+    heldBytes_ += bytes;
+    chunk.objects[slot] = o;
     out = o.get();
     return success();
 }

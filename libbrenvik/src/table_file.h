@@ -36,11 +36,20 @@
 // it, its log offset u64 and its place u8 (kVersionInWholeFile or kVersionInFile).
 // Open checks the header, the footer and the schema block. A page or block is checked the first
 // time it is read; damage found there fails that read with BRENVIK_DBNOTINIT. Every offset and
-// count read from the file is checked against the mapped table before use.
+// count read from the file is checked against the mapped table before use, in a form that cannot
+// wrap (offset <= end - length, never offset + length <= end).
 //
-// Decoded objects are kept (by identifier) for the life of the table and shared with the states
-// that read them; a table is read by one thread at a time. The connections of a process share
-// one TableFile per file (and so its decoded objects) while any of them holds it.
+// Decoded objects are kept by identifier, in chunks of consecutive identifiers, and shared with the
+// states that read them. What the chunks take in memory is counted (decodedBytes(), an estimate of
+// the objects' heap blocks) and kept within a budget at trim points (trim()): when it passes the
+// budget, the table drops whole chunks, one after another in identifier order from where the last
+// trim stopped, until it is at most three quarters of the budget. An object that a state still
+// holds lives on with that state; any other is freed, and decoded again when it is next read. A
+// trim point is a place where no pointer or reference into an object read from the table before
+// it is used after it: the engine trims at the start of every operation on a connection
+// (Connection::readView, writeView) and between the objects of a loop that reads one object after
+// another. A table is read by one thread at a time. The connections of a process share one
+// TableFile per file (and so its decoded objects and its budget) while any of them holds it.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +109,11 @@ struct TableContents {
     std::string sectionHead;             // the version section's (written only)
 };
 
+// The memory that the decoded objects of a table may take at a trim point: kDecodedBudget unless
+// set otherwise (tests and benchmarks), for the tables opened after the change.
+constexpr size_t kDecodedBudget = size_t{128} << 20;
+void setDecodedBudget(size_t bytes);
+
 // Reads the format of a database file from its first bytes (n of them): BRENVIK_DBNOTINIT for a
 // file that is no database, BRENVIK_INCOMPVERSION for a newer format. For a table format the
 // whole header is read and checked.
@@ -131,7 +145,8 @@ public:
     // The record of object `id` (codec.h's object form); absent when the table has none.
     Outcome record(ObjectId id, Form &out) const;
 
-    // The object `id` as the table holds it; null when the table has none.
+    // The object `id` as the table holds it; null when the table has none. Valid until the next
+    // trim point.
     Outcome object(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;  // null also when damaged
 
@@ -144,8 +159,15 @@ public:
     // The identifier at a position of an index's key order.
     Outcome indexEntry(ObjectId index, uint32_t position, ObjectId &id) const;
 
-    // How many objects were decoded from the table so far (each once).
+    // How many objects were decoded from the table so far (an object again after a trim dropped it).
     size_t decodedCount() const { return decoded_; }
+    // What the decoded objects that the table holds take, as estimated.
+    size_t decodedBytes() const { return heldBytes_; }
+    // A trim point (see above): no pointer into an object read from this table before the call is
+    // used after it.
+    void trim() const {
+        if (heldBytes_ > budget_) shrink();
+    }
 
     // Calls f(id, record bytes, length) for every object in identifier order (the records in the
     // object form of codec.h), stopping at the first failure f gives.
@@ -170,6 +192,10 @@ private:
         uint32_t length = 0;
     };
     struct CacheChunk;
+
+    // The chunk of an identifier's object, made when missing.
+    CacheChunk &chunkOf(ObjectId id) const;
+    void shrink() const;
 
     Outcome readFooter(TableContents &contents);
     Outcome checkPage(uint64_t offset, std::vector<uint8_t> &checked, size_t page) const;
@@ -199,6 +225,9 @@ private:
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
     mutable size_t decoded_ = 0;
+    mutable size_t heldBytes_ = 0;  // the sum of the chunks' bytes
+    size_t budget_ = kDecodedBudget;
+    mutable size_t hand_ = 0;  // the chunk the next shrink looks at first
     // The block found last and its last identifier: reads in identifier order stay in it.
     mutable size_t lastBlock_ = SIZE_MAX;
     mutable BlockRef lastRef_;
@@ -232,6 +261,7 @@ struct TableFile::CacheChunk {
     static constexpr size_t kObjects = kChunkObjects;
     Shared<Object> objects[kObjects];
     uint64_t absent[kObjects / 64] = {};
+    size_t bytes = sizeof(CacheChunk);  // the chunk and the objects it holds
 };
 
 inline const Object *TableFile::find(ObjectId id) const {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <unistd.h>
 
 #include "connections.h"
+#include "process_state.h"
 #include "selections.h"
 
 namespace bv {
@@ -17,18 +19,20 @@ Outcome checkConnected(const Connection &c) {
     return success();
 }
 
-// Marks the changes of each transaction apart (object_store.h).
-uint64_t nextStamp() {
-    static uint64_t stamp = 0;
-    return ++stamp;
+// Commit and abort are the starting process's: a copy made by fork writes nothing for it.
+Outcome checkStartedHere(const Connection &c) {
+    if (c.access.process == getpid()) return success();
+    return failure(Status::TRANSNOTALLOWED,
+                   "the transaction was started by another process (" + std::to_string(c.access.process) +
+                       ", of which this one is a copy made by fork): only it can commit or abort it");
 }
+
+// Marks the changes of each transaction apart (object_store.h).
+uint64_t nextStamp() { return ++processState().lastStamp; }
 
 // The highest identifier this process has handed out per database file: an aborted transaction
 // writes nothing, yet the identifiers it handed out must not name other objects later.
-std::map<std::string, ObjectId> &handedOutIds() {
-    static std::map<std::string, ObjectId> ids;
-    return ids;
-}
+std::map<std::string, ObjectId> &handedOutIds() { return processState().handedOutIds; }
 
 void noteHandedOut(const Connection &c) {
     if (!c.access.working) return;
@@ -41,6 +45,7 @@ void resetAccess(Connection &c) {
     a.kind = AccessKind::None;
     a.writable = false;
     a.transactionNumber = 0;
+    a.process = 0;
     a.snapshot.reset();
     a.working.reset();
     a.lock.release();
@@ -57,6 +62,7 @@ Outcome startTransaction(Connection &c, int32_t number) {
     bool writable = c.options.dataAccessMode != kDataReadOnly;
     if (writable) BV_TRY(c.access.lock.acquire(c.paths.lock, c.options.lockWaitMilliseconds));
     Outcome loaded = c.file->refresh();
+    if (loaded.ok() && writable) loaded = c.file->checkWritable();
     if (!loaded.ok()) {
         c.access.lock.release();
         return loaded;
@@ -73,11 +79,13 @@ Outcome startTransaction(Connection &c, int32_t number) {
     a.kind = AccessKind::Transaction;
     a.writable = writable;
     a.transactionNumber = number;
+    a.process = getpid();
     return success();
 }
 
 Outcome commitTransaction(Connection &c, const char *prefix, const char **versionName) {
     if (c.access.kind != AccessKind::Transaction) return failure(Status::NOTRANS, "no transaction is open");
+    BV_TRY(checkStartedHere(c));
     if (prefix) {
         Outcome plain = checkPlainName(prefix, 32);
         if (!plain.ok())
@@ -91,15 +99,24 @@ Outcome commitTransaction(Connection &c, const char *prefix, const char **versio
     }
     std::string name;
     if (prefix) name = std::string(prefix) + "_" + std::to_string(c.file->commitCount() + 1);
-    BV_TRY(c.file->commit(c.access.working, prefix ? &name : nullptr));
+    // Past its commit point a commit stands and the transaction ends, whatever fails after it.
+    bool done = false;
+    Outcome committed;
+    try {
+        committed = c.file->commit(c.access.working, prefix ? &name : nullptr, done);
+    } catch (...) {
+        if (!done) throw;
+    }
+    if (!done) return committed;
     resetAccess(c);
-    if (prefix) c.versionName = name;
+    if (prefix) c.versionName.swap(name);
     if (versionName) *versionName = prefix ? c.versionName.c_str() : nullptr;
-    return success();
+    return committed;
 }
 
 Outcome abortTransaction(Connection &c) {
     if (c.access.kind != AccessKind::Transaction) return failure(Status::NOTRANS, "no transaction is open");
+    BV_TRY(checkStartedHere(c));
     dropAccess(c);
     return success();
 }

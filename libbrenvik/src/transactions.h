@@ -10,9 +10,13 @@
 //   copy (made in O(1), object_store.h) that commit writes to the file atomically
 //   (database_file.h) and abort drops, restoring the state at its start exactly. In BV_DATA_READONLY (1) it takes no lock, reads the committed
 //   state and refuses writes (BRENVIK_OPDENIED). Identifiers that an aborted transaction handed
-//   out are not handed out again by later transactions of the same process.
+//   out are not handed out again by later transactions of the same process while the library stays
+//   loaded (process_state.h).
 // - Version: reads the latest committed state (no name) or a named version and refuses writes
 //   (BRENVIK_VERSIONMODE).
+// A transaction belongs to the process that started it. A child made by fork holds a copy: there
+// commit and abort are refused (BRENVIK_TRANSNOTALLOWED) and write nothing, and dropping the copy
+// (disconnect, free, the child's end) neither writes nor releases the parent's lock (locking.h).
 // A transaction cannot start inside a transaction (BRENVIK_NESTEDTRANS) or version access
 // (BRENVIK_VERSIONMODE); version access cannot start inside version access
 // (BRENVIK_NESTEDVERSION) or a transaction (BRENVIK_TRANSOPENED).
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "database.h"
@@ -50,6 +55,7 @@ struct AccessState {
     AccessKind kind = AccessKind::None;
     bool writable = false;
     int32_t transactionNumber = 0;
+    pid_t process = 0;                         // the process that started the transaction
     std::shared_ptr<const Database> snapshot;  // what reads see when not writable
     std::shared_ptr<Database> working;         // the private copy of a read-write transaction
     WriteLock lock;
@@ -61,9 +67,13 @@ Outcome startTransaction(Connection &c, int32_t number);
 // Commits: a read-write transaction writes its state (and, with a prefix, a named version whose
 // name is handed back in *versionName: library-owned text valid until the connection's next commit
 // or its free; null when no version was made). A read-only transaction just ends.
-// BRENVIK_NOTRANS without a transaction.
+// BRENVIK_NOTRANS without a transaction, BRENVIK_TRANSNOTALLOWED for one another process started.
+// A failure before the commit point leaves the transaction open; once the commit point is passed
+// (database_file.h) the transaction ends, also when the outcome is a failure that says what is not
+// known of the commit, or something throws.
 Outcome commitTransaction(Connection &c, const char *prefix, const char **versionName);
-// Ends the transaction dropping its changes. BRENVIK_NOTRANS without a transaction.
+// Ends the transaction dropping its changes. BRENVIK_NOTRANS without a transaction,
+// BRENVIK_TRANSNOTALLOWED for one another process started.
 Outcome abortTransaction(Connection &c);
 // BRENVIK_NOSUCHVERSION for an unknown name.
 Outcome startVersionAccess(Connection &c, const char *versionName);

@@ -144,6 +144,26 @@ int compareTimes(const BvTimestamp &a, const BvTimestamp &b) {
     return compareScalars(a.microseconds, b.microseconds);
 }
 
+// Reals in a total order: NaN below every number, and equal to NaN.
+int compareReals(const double &a, const double &b) {
+    const bool an = std::isnan(a), bn = std::isnan(b);
+    if (an || bn) return compareScalars(!an, !bn);
+    return compareScalars(a, b);
+}
+
+// An integer against a real as the two numbers are: neither is converted to the other's type,
+// since a double holds few integers beyond 2^53 and an int64_t no fraction.
+int compareIntegerReal(int64_t i, double d) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(d)) return 1;
+    if (d >= kTwoTo63) return -1;
+    if (d < -kTwoTo63) return 1;
+    const double whole = std::trunc(d);
+    const int64_t w = static_cast<int64_t>(whole);  // exact: -2^63 <= whole < 2^63
+    if (i != w) return i < w ? -1 : 1;
+    return compareScalars(whole, d);  // the fraction decides
+}
+
 template <class T, class Cmp>
 int compareLists(const std::vector<T> &a, const std::vector<T> &b, Cmp cmp) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -443,16 +463,16 @@ int Value::compare(const Value &a, const Value &b, bool *comparable) {
     if (na && nb) {
         if (sa == Storage::Integer && sb == Storage::Integer)
             return compareScalars(a.asInteger(), b.asInteger());
-        double x = sa == Storage::Integer ? static_cast<double>(a.asInteger()) : a.asReal();
-        double y = sb == Storage::Integer ? static_cast<double>(b.asInteger()) : b.asReal();
-        return compareScalars(x, y);
+        if (sa == Storage::Integer) return compareIntegerReal(a.asInteger(), b.asReal());
+        if (sb == Storage::Integer) return -compareIntegerReal(b.asInteger(), a.asReal());
+        return compareReals(a.asReal(), b.asReal());
     }
     if (sa == sb) {
         switch (sa) {
         case Storage::Text: return compareScalars(a.asText(), b.asText());
         case Storage::Time: return compareTimes(a.asTime(), b.asTime());
         case Storage::Integers: return compareLists(a.asIntegers(), b.asIntegers(), compareScalars<int64_t>);
-        case Storage::Reals: return compareLists(a.asReals(), b.asReals(), compareScalars<double>);
+        case Storage::Reals: return compareLists(a.asReals(), b.asReals(), compareReals);
         case Storage::Texts: return compareLists(a.asTexts(), b.asTexts(), compareScalars<std::string>);
         case Storage::Times: return compareLists(a.asTimes(), b.asTimes(), compareTimes);
         case Storage::Bytes: return compareLists(a.asBytes(), b.asBytes(), compareScalars<uint8_t>);
@@ -515,8 +535,13 @@ Outcome convertValue(const Value &in, int32_t wanted, Value &out) {
         if (from == Storage::Text) return Value::text(wanted, in.asText(), out);
         return incompatible();
     case Storage::Time:
-        if (from == Storage::Time) return Value::time(wanted, in.asTime(), out);
-        return incompatible();
+        if (from != Storage::Time) return incompatible();
+        // The zero time names no date, so it cannot be made one: it stays the zero time.
+        if (compareTimes(in.asTime(), BvTimestamp{}) == 0) {
+            out = Value::zeroOf(wanted);
+            return success();
+        }
+        return Value::time(wanted, in.asTime(), out);
     case Storage::Integers: {
         std::vector<int64_t> v;
         int32_t el = elementTypeOf(wanted);

@@ -115,9 +115,11 @@ public:
     // BRENVIK_INVALLISTOFFSET when first > listSize(), BRENVIK_INCOMPTYPE on another storage.
     Outcome splice(size_t first, const Value &elements, bool insert);
 
-    // Compares two values of comparable storage: numbers with numbers, texts with texts, times
-    // with times; lists and bytes element by element. Null sorts before everything.
-    // Returns <0, 0, >0; `comparable` is false for values that cannot be compared.
+    // Compares two values of comparable storage, in a total order: numbers with numbers as the
+    // numbers they are (an integer with a real exactly, a NaN below every number and equal to a
+    // NaN), texts with texts byte by byte, times with times; lists and bytes element by element.
+    // Null sorts before everything. Returns <0, 0, >0; `comparable` is false for values that
+    // cannot be compared.
     static int compare(const Value &a, const Value &b, bool *comparable = nullptr);
     bool operator==(const Value &other) const;
 
@@ -150,6 +152,8 @@ static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Stor
 //   does not fit any integer type);
 // - between text types: the text (BV_CHAR keeps every character);
 // - between BV_TIMESTAMP and BV_DATE: the date part kept, time fields cleared going to a date;
+//   the zero time (every field 0, what an unset attribute of either type reads) stays the zero
+//   time;
 // - between list types of numeric elements: each element as above;
 // - between the byte-list types: the bytes;
 // - the null value converts to the null value;

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "process_state.h"
+
 namespace bv {
 namespace {
 
@@ -26,21 +28,13 @@ int64_t readInteger(int32_t type, const void *value) {
     }
 }
 
-// Current list positions: connection handle -> (object, attribute) -> position.
-using Positions = std::map<std::pair<ObjectId, ObjectId>, size_t>;
-std::map<int32_t, Positions> &positions() {
-    static std::map<int32_t, Positions> table;
-    return table;
-}
+// Current list positions by connection handle.
+std::map<int32_t, ListPositions> &positions() { return processState().listPositions; }
 
-void dropPositions(int32_t handle, bool) { positions().erase(handle); }
+void dropPositions(int32_t handle) { positions().erase(handle); }
 
-Positions &positionsOf(const Connection &c) {
-    static bool hooked = false;
-    if (!hooked) {
-        addConnectionReleaseHook(dropPositions);
-        hooked = true;
-    }
+ListPositions &positionsOf(const Connection &c) {
+    addConnectionReleaseHook(dropPositions);
     return positions()[c.handle];
 }
 
@@ -105,7 +99,7 @@ Outcome listPosition(const Connection &c, ObjectId object, ObjectId attr, int32_
     if (offset == BV_END_OFFSET) {
         position = length;
     } else if (offset == BV_CURRENT_OFFSET) {
-        const Positions &known = positionsOf(c);
+        const ListPositions &known = positionsOf(c);
         auto found = known.find({object, attr});
         position = found == known.end() ? 0 : found->second;
     } else if (offset >= 0) {

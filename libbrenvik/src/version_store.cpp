@@ -257,8 +257,7 @@ Outcome versionState(const Database &table, const VersionSection &section, uint3
         }
         if (tableClass && !table.schema.findClass(tableClass))
             return section.damaged("bad table class of object " + std::to_string(id));
-        db->restoreObject(id, tableClass, std::move(then));
-        return success();
+        return db->restoreObject(id, tableClass, std::move(then));
     }));
     out = std::move(db);
     return success();

@@ -6,7 +6,9 @@
 // Reads a script (the -e text, the FILE, or standard input), cuts it into statements at the
 // semicolons that stand outside texts and comments, and runs them one after the other in one
 // transaction, committed at the end. The first failing statement aborts the transaction, so a
-// script either takes effect whole or not at all. A SELECT prints its rows as a table.
+// script either takes effect whole or not at all. A SELECT prints its rows as a table. A script
+// of SELECTs only runs in a read-only transaction: it takes no write lock (so it neither waits
+// for a writer nor holds one up) and writes nothing, so it also reads a database it may not write.
 // An SQL error is printed as "line:position: message", counted in the script, followed by the
 // script's line and a caret under the position. Exit status: 0 on success, 1 when a statement
 // failed, 2 for a usage, database or transaction failure. With --create, a run that fails leaves
@@ -91,6 +93,33 @@ std::vector<Piece> splitScript(const std::string &script) {
     }
     cut(script.size(), line, position);
     return pieces;
+}
+
+// The first word of a statement, after blanks and comments.
+std::string firstWord(const std::string &text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            ++i;
+        } else if (text.compare(i, 2, "--") == 0) {
+            i = text.find('\n', i);
+        } else if (text.compare(i, 2, "/*") == 0) {
+            i = text.find("*/", i + 2);
+            if (i != std::string::npos) i += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    for (; i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'); ++i)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    return word;
+}
+
+// Whether every statement is a SELECT. A script with any other first word (a misspelt one too)
+// runs as before, under the write lock.
+bool onlyReads(const std::vector<Piece> &pieces) {
+    return std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) { return firstWord(p.text) == "SELECT"; });
 }
 
 std::string lineOf(const std::string &script, int32_t line) {
@@ -211,7 +240,8 @@ bool removeMade(const std::string &file, const struct stat &made) {
            now.st_ino == made.st_ino && unlink(file.c_str()) == 0;
 }
 
-// Runs the script's statements in one transaction on the database; the exit status.
+// Runs the script's statements in one transaction on the database (read-only when they only
+// read); the exit status.
 int runScript(const std::string &host, const std::string &database, const std::string &script) {
     int32_t connection = 0;
     if (!(BvAllocateConnection(&connection) & 1) ||
@@ -221,14 +251,16 @@ int runScript(const std::string &host, const std::string &database, const std::s
         if (connection) BvFreeConnection(connection);
         return 2;
     }
+    const std::vector<Piece> pieces = splitScript(script);
     int exitStatus = 0;
     int32_t statement = 0;
-    if (!(BvStartTransaction(0) & 1) || !(BvSQLAllocStmt(&statement) & 1)) {
+    if ((onlyReads(pieces) && !(BvSetConnectionOption(connection, BV_DATA_ACCESS_MODE, 1) & 1)) ||
+        !(BvStartTransaction(0) & 1) || !(BvSQLAllocStmt(&statement) & 1)) {
         std::fprintf(stderr, "bvsql: %s\n", BvError());
         exitStatus = 2;
     }
     if (exitStatus == 0) {
-        for (const Piece &piece : splitScript(script)) {
+        for (const Piece &piece : pieces) {
             if (!(BvSQLExecDirect(statement, piece.text.c_str()) & 1)) {
                 int32_t line = 0, position = 0;
                 char message[512] = {0};

@@ -1,10 +1,10 @@
 // Engine figures (not a test), each at several database sizes: transaction start, a commit of one
 // changed value, opening a database and reading one value, catching up with another connection's
-// commit, an indexed query of 100 rows, point reads and writes, a full scan and a bulk load; the
-// scan, the bulk load, the commit and the indexed query also through SQLite on the same data, in
-// the same run, when SQLite is built in. Then what named versions cost: the disk the files take
-// beside the live data and the changes, and the start of access to a version, for histories
-// scaled from the size.
+// commit, an indexed query of 100 rows, point reads and writes, a full scan, the peak memory of a
+// full read in a fresh process and a bulk load; the scan, the bulk load, the commit and the
+// indexed query also through SQLite on the same data, in the same run, when SQLite is built in.
+// Then what named versions cost: the disk the files take beside the live data and the changes,
+// and the start of access to a version, for histories scaled from the size.
 //
 // Run build/tests/unit/engine_benchmark; it works in data folders of its own under /tmp. The
 // sizes come from BRENVIK_BENCH_SIZES (objects, comma-separated; default 10000,100000,1000000).
@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -80,10 +82,17 @@ const bv::Database &reading(bv::Connection &c) {
     return *db;
 }
 
-// Creates n objects with four values each in the open transaction of c.
+// Creates n objects with four values each in the open transaction of c (with consecutive
+// identifiers, made at most 10^6 at a time).
 void load(bv::Connection &c, Loaded &db) {
     bv::Database &w = working(c);
-    w.createObjects(db.cls, db.n, db.first);
+    for (uint32_t made = 0; made < db.n;) {
+        const uint32_t count = std::min<uint32_t>(db.n - made, 1000000);
+        bv::ObjectId first = 0;
+        w.createObjects(db.cls, count, first);
+        if (made == 0) db.first = first;
+        made += count;
+    }
     bv::Value v;
     for (uint32_t i = 0; i < db.n; ++i) {
         bv::Value::integer(BV_INTEGER, i, v);
@@ -266,8 +275,9 @@ void ValueWrite(benchmark::State &state) {
     bv::freeAllConnections();
 }
 
-// Steps an instances stream and reads one attribute of each object.
-int64_t scan(bv::Connection &c, const Loaded &db) {
+// Steps an instances stream and reads one attribute of each object; adds the objects read to
+// *count when given.
+int64_t scan(bv::Connection &c, const Loaded &db, size_t *count = nullptr) {
     int32_t s = 0;
     bv::openInstancesStream(c, reading(c), db.cls, true, s);
     bv::ObjectId id = 0;
@@ -276,6 +286,7 @@ int64_t scan(bv::Connection &c, const Loaded &db) {
         const bv::Value *v = nullptr;
         reading(c).getValue(id, db.x, v, nullptr);
         sum += v->asInteger();
+        if (count) ++*count;
     }
     bv::closeStream(c, s);
     return sum;
@@ -335,6 +346,64 @@ void ConnectAndScanReadOne(benchmark::State &state) {
         bv::freeAllConnections();
     }
     state.SetItemsProcessed(state.iterations() * db.n);
+}
+
+// The peak resident memory of this process so far, in bytes (the mapped file's pages that were
+// read count too).
+double peakResidentBytes() {
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::atof(line + 6);
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// In a fresh process (this program run with --full-read FOLDER NAME CONNECTIONS): opens that many
+// connections with version access, then each reads one value of every object; prints the peak
+// resident memory in bytes and the number of objects read.
+int fullReadChild(int argc, char **argv) {
+    if (argc != 5) return 2;
+    setenv("BRENVIK_DATA", argv[2], 1);
+    Loaded db;
+    db.name = argv[3];
+    std::vector<bv::Connection *> connections;
+    for (int k = std::atoi(argv[4]); k > 0; --k) {
+        connections.push_back(&connect(db));
+        if (!bv::startVersionAccess(*connections.back(), nullptr).ok()) return 1;
+    }
+    const bv::Database &state = reading(*connections.front());
+    db.cls = state.schema.findClass("P")->id;
+    db.x = state.schema.findClassAttribute(db.cls, "x")->id;
+    size_t objects = 0;
+    for (bv::Connection *c : connections) benchmark::DoNotOptimize(scan(*c, db, &objects));
+    std::printf("%.0f %zu\n", peakResidentBytes(), objects);
+    bv::freeAllConnections();
+    return 0;
+}
+
+// The peak memory of a full read (every object decoded from the file, one value read) with one or
+// more connections, each in a fresh process so that the other figures' memory does not count.
+void FullReadPeakMemory(benchmark::State &state) {
+    const Loaded &db = use(state);
+    const std::string connections = std::to_string(state.range(1));
+    double peak = 0;
+    for (auto _ : state) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string command = "'" + self + "' --full-read '" + db.folder + "' " + db.name + " " + connections;
+        std::FILE *child = popen(command.c_str(), "r");
+        size_t objects = 0;
+        if (!child || std::fscanf(child, "%lf %zu", &peak, &objects) != 2) peak = 0;
+        if (!child || pclose(child) != 0 || peak <= 0 || objects != db.n * static_cast<size_t>(state.range(1)))
+            state.SkipWithError("the full read failed");
+    }
+    struct stat st;
+    const double file = stat((db.folder + "/" + db.name + ".bvdb").c_str(), &st) == 0 ? st.st_size : 0;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["file_MB"] = file / 1e6;
+    state.counters["peak_above_file_MB"] = (peak - file) / 1e6;
 }
 
 // Makes a database of n objects with four values each in one transaction, from nothing.
@@ -616,6 +685,7 @@ std::vector<int64_t> sizes() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--full-read") == 0) return fullReadChild(argc, argv);
     const std::vector<int64_t> n = sizes();
     struct Figure {
         const char *name;
@@ -642,6 +712,14 @@ int main(int argc, char **argv) {
         {"SqliteBulkLoad", SqliteBulkLoad, benchmark::kMillisecond},
 #endif
     };
+    // The memory figure first, on the database as loaded (the commits of later figures would add
+    // their objects to each connection's state).
+    for (int64_t size : n)
+        for (int64_t connections : {1, 4})
+            benchmark::RegisterBenchmark("FullReadPeakMemory", FullReadPeakMemory)
+                ->Args({size, connections})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     for (const Figure &f : figures)
         for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
     for (const NamingHistory &h : kNamingHistories)

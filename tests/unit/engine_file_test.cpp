@@ -1,7 +1,11 @@
 // Database files: named versions through the log, by checkpoints and from archives; files of the
-// whole-file format 1 and their conversion; readers in other processes; a connection catching up
-// with the commits of another.
+// whole-file format 1 and their conversion; commits that change nothing, and commits under failed
+// writes, flushes, folder flushes and allocations; readers in other processes, which never read a
+// commit before it is durable; the write lock and a second writer; a connection catching up with
+// the commits of another.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,15 +47,25 @@ struct Committed {
     std::string state;    // encodeDatabase of what the transaction committed
 };
 
-// A connection of its own to "db", for a child process (where a failed EXPECT goes unseen).
-bv::Outcome ownConnection(bv::Connection *&out) {
+// A connection of its own to a database, for a child process (where a failed EXPECT goes unseen).
+bv::Outcome ownConnection(bv::Connection *&out, const char *name = "db") {
     int32_t h = 0;
     BV_TRY(bv::allocateConnection(h));
-    BV_TRY(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr));
+    BV_TRY(bv::connectDatabase(h, "localhost", name, nullptr, nullptr));
     return bv::connection(h, out);
 }
 
 bv::Outcome mismatch(const std::string &what) { return bv::failure(bv::Status::FATAL, what); }
+
+// The instances of cls in the latest state of a database, as a connection of its own reads them.
+bv::Outcome latestInstances(const std::string &name, bv::ObjectId cls, std::vector<bv::ObjectId> &out) {
+    bv::Connection *c = nullptr;
+    BV_TRY(ownConnection(c, name.c_str()));
+    BV_TRY(bv::startVersionAccess(*c, nullptr));
+    const bv::Database *db = nullptr;
+    BV_TRY(c->readView(db));
+    return db->instances(cls, false, out);
+}
 
 // What version access reads on c, encoded: the latest state for a null name.
 bv::Outcome accessedState(bv::Connection &c, const char *name, std::string &out) {
@@ -79,6 +93,16 @@ bv::Outcome checkVersions(bv::Connection &c, const Versions &versions) {
         if (state != v.second) return mismatch(v.first + " reads another state than it named");
     }
     return bv::success();
+}
+
+// The objects of a SELECT on c's open access, by identifier.
+std::vector<int64_t> selected(bv::Connection &c, const std::string &statement) {
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    std::vector<int64_t> ids;
+    EXPECT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
+    for (const auto &row : result.rows) ids.push_back(row[0].asInteger());
+    return ids;
 }
 
 uint64_t fnv1a(const std::string &bytes, uint64_t h = 0xcbf29ce484222325ull) {
@@ -197,6 +221,17 @@ protected:
         }
         made.push_back(id);
         if (crowd) addCrowd(db, person_, name_);
+    }
+
+    // A new database `name` with the Person class, and a connection to it whose open transaction
+    // adds a person (id), with a crowd when the commit is to be made by a checkpoint.
+    bv::Connection &addingAPerson(const std::string &name, Commit kind, bv::ObjectId &id) {
+        bv::Connection &c = connect(name);
+        makePersonClass(c);
+        EXPECT_TRUE(bv::startTransaction(c, 0).ok());
+        EXPECT_TRUE(write(c).createObject(person_, id).ok());
+        if (kind == Commit::ByCheckpoint) addCrowd(write(c), person_, name_);
+        return c;
     }
 
     // A crowd of objects of class cls, each with a long text in attribute attr.
@@ -341,8 +376,9 @@ TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
 }
 
 // A checkpoint ended right after it linked the archive (step 5) leaves the archive as a second
-// name of the current file; the commits after it still go to that file, and the next checkpoint
-// keeps the link it finds (the file is its own) and moves on.
+// name of the current file, and its new file; the commits after it still go to that file, and the
+// next checkpoint removes the stale new file, keeps the link it finds (the file is its own) and
+// moves on.
 TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     bv::Connection &c = connect();
     makePersonClass(c);
@@ -374,7 +410,10 @@ TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
     ASSERT_EQ(stat(dataPath("db.v1.bvdb").c_str(), &archive), 0);
     EXPECT_EQ(current.st_ino, archive.st_ino) << "one file under two names";
-    EXPECT_TRUE(std::filesystem::exists(dataPath("db.bvdb.tmp")));
+    size_t temporary = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+        temporary += entry.path().filename().string().rfind("db.bvdb.tmp.", 0) == 0;
+    EXPECT_EQ(temporary, 1u) << "the ended checkpoint's new file, which the next checkpoint removes";
 
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     ASSERT_TRUE(write(c).setValue(id, age_, integer(3)).ok());
@@ -765,7 +804,280 @@ TEST_F(Format2FileTest, AFolderOfFormat2ReadsAsTheLibraryThatWroteIt) {
     }
 }
 
+// ---- commits
+
+// A commit that changed nothing (also after a query) writes and flushes nothing; one that names a
+// version still writes the record that names it.
+TEST_F(FileTest, ACommitThatChangedNothingWritesNothing) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string path = dataPath("db.bvdb"), before = readFile(path);
+    struct Case {
+        const char *what;
+        std::function<void()> work;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a query", [&] { selected(c, "SELECT OID FROM Person WHERE age > 3"); }},
+        {"a change taken back by the transaction itself",
+         [&] {
+             bv::ObjectId id = 0;
+             ASSERT_TRUE(write(c).createObject(person_, id).ok());
+             ASSERT_TRUE(write(c).removeObject(id).ok());
+         }},
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok()) << k.what;
+        k.work();
+        planFaults({});
+        gSteps.clear();
+        bv::setCommitStepHook(noteStep);
+        ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok()) << k.what;
+        bv::setCommitStepHook(nullptr);
+        const bool nothing = std::string(k.what) != "a change taken back by the transaction itself";
+        EXPECT_EQ(gSteps.empty(), nothing) << k.what;
+        EXPECT_EQ(callsMade(bv::StorageCall::Flush) == 0, nothing) << k.what;
+        if (nothing) {
+            EXPECT_EQ(readFile(path), before) << k.what;
+        }
+    }
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    const Committed named = commitAs(c, Commit::ThroughLog, "v");
+    EXPECT_EQ(named.version, "v_3");
+    const Versions versions = {{named.version, named.state}};
+    expectVersions(c, versions, "an empty commit with a version name");
+}
+
+// A commit whose write or flush fails is taken back and is read as committed by no one: not by the
+// same connection's next transaction, nor another process, nor after later commits. Its record is
+// made invalid in place and the file cut back, then flushed. Where neither took, the connection
+// keeps the file locked, so that readers wait and give up instead of reading the record, and makes
+// no more commits; where the undo's own flush failed (a power loss may bring the record back), it
+// makes no more commits. A new connection goes on.
+TEST_F(FileTest, ACommitWhoseFlushFailedIsReadAsCommittedByNoOne) {
+    enum class After { GoesOn, NoMoreCommits, Locked };
+    using bv::StorageCall;
+    struct Case {
+        const char *what;
+        std::vector<PlannedFault> faults;  // write 1 and flush 1 are the record's, the others the undo's
+        After after;
+    };
+    const Case cases[] = {
+        {"the flush", {{StorageCall::Flush, 1, EIO}}, After::GoesOn},
+        {"the flush and the cut", {{StorageCall::Flush, 1, EIO}, {StorageCall::Truncate, 1, EIO}}, After::GoesOn},
+        {"the flush and the overwrite", {{StorageCall::Flush, 1, EIO}, {StorageCall::Write, 2, EIO}}, After::GoesOn},
+        {"the write", {{StorageCall::Write, 1, ENOSPC}}, After::GoesOn},
+        {"the flush, the overwrite and the cut",
+         {{StorageCall::Flush, 1, EIO}, {StorageCall::Write, 2, EIO}, {StorageCall::Truncate, 1, EIO}},
+         After::Locked},
+        {"the flush and the undo's flush", {{StorageCall::Flush, 1, EIO}, {StorageCall::Flush, 2, EIO}},
+         After::NoMoreCommits},
+    };
+    int number = 0;
+    for (const Case &k : cases) {
+        const std::string name = "db" + std::to_string(++number);
+        bv::ObjectId id = 0;
+        bv::Connection &w = addingAPerson(name, Commit::ThroughLog, id);
+        // Whether another process reads `count` people.
+        auto peopleElsewhere = [&](size_t count) {
+            return inChild([&] {
+                bv::setFlushWaitMilliseconds(50);
+                std::vector<bv::ObjectId> ids;
+                BV_TRY(latestInstances(name, person_, ids));
+                return ids.size() == count ? bv::success() : bv::failure(bv::Status::ERROR, std::to_string(ids.size()) + " people");
+            });
+        };
+        planFaults(k.faults);
+        EXPECT_STATUS(bv::commitTransaction(w, nullptr, nullptr), SYSTEMERROR);
+        bv::setStorageFault(nullptr);
+        EXPECT_EQ(faultsFired(), static_cast<int>(k.faults.size())) << k.what;
+        EXPECT_EQ(w.access.kind, bv::AccessKind::Transaction) << k.what << ": the transaction stays open";
+        ASSERT_TRUE(bv::abortTransaction(w).ok());
+
+        bv::Outcome started = bv::startTransaction(w, 0);
+        bv::Outcome elsewhere = peopleElsewhere(0);
+        if (k.after == After::Locked) {
+            EXPECT_STATUS(started, SYSTEMERROR);
+            EXPECT_STATUS(elsewhere, WRITEWAITTIME);
+        } else {
+            ASSERT_TRUE(started.ok()) << k.what << ": " << started.message();
+            std::vector<bv::ObjectId> ids;
+            ASSERT_TRUE(read(w).instances(person_, false, ids).ok());
+            EXPECT_TRUE(ids.empty()) << k.what << ": the same connection reads the failed commit";
+            EXPECT_TRUE(elsewhere.ok()) << k.what << ", another process: " << elsewhere.message();
+            ASSERT_TRUE(write(w).createObject(person_, id).ok());
+            bv::Outcome next = bv::commitTransaction(w, nullptr, nullptr);
+            if (k.after == After::GoesOn) {
+                EXPECT_TRUE(next.ok()) << k.what << ": " << next.message();
+            } else {
+                EXPECT_STATUS(next, SYSTEMERROR);
+                EXPECT_NE(next.message().find("no more commits"), std::string::npos) << k.what << ": " << next.message();
+                ASSERT_TRUE(bv::abortTransaction(w).ok());
+            }
+        }
+        // A new connection goes on, once the one that could not take its record back is gone.
+        EXPECT_TRUE(bv::freeConnection(w.handle).ok());
+        bv::Connection &again = connect(name);
+        ASSERT_TRUE(bv::startTransaction(again, 0).ok()) << k.what;
+        ASSERT_TRUE(write(again).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::commitTransaction(again, nullptr, nullptr).ok()) << k.what;
+        EXPECT_TRUE(peopleElsewhere(k.after == After::GoesOn ? 2 : 1).ok()) << k.what << ": with the one just made";
+        bv::freeAllConnections();
+    }
+}
+
+// An allocation that fails at any point of a commit: before the commit point the commit fails
+// (BRENVIK_MEMORYFAULT), the transaction stays open and no one reads it; after it (in the
+// checkpoint that follows, or in reading the new file back) the commit is reported done and the
+// transaction ends, and what failed fails only the checkpoint. No temporary file is left either way.
+TEST_F(FileTest, ACommitIsReportedAsWhatTheFileHoldsWhenAnAllocationFails) {
+    int number = 0;
+    for (Commit kind : {Commit::ThenCheckpoint, Commit::ByCheckpoint}) {
+        for (int nth = 1;; ++nth) {
+            const std::string name = "db" + std::to_string(++number);
+            const std::string what = std::string(kind == Commit::ByCheckpoint ? "by a checkpoint" : "then a checkpoint") +
+                                     ", allocation " + std::to_string(nth);
+            bv::ObjectId id = 0;
+            bv::Connection &c = addingAPerson(name, kind, id);
+            bv::setCheckpointEveryCommit(kind == Commit::ThenCheckpoint);
+            planFaults({{bv::StorageCall::Allocate, nth, ENOMEM}});
+            const BvStatus status = BvCommitTransaction(nullptr, nullptr);
+            bv::setStorageFault(nullptr);
+            bv::setCheckpointEveryCommit(false);
+            if (faultsFired() == 0) {
+                EXPECT_EQ(status, BRENVIK_SUCCESS) << what;
+                break;
+            }
+            const bool done = status == BRENVIK_SUCCESS;
+            EXPECT_TRUE(done || status == BRENVIK_MEMORYFAULT) << what << ": " << BvError();
+            EXPECT_EQ(c.access.kind == bv::AccessKind::None, done) << what << ": the transaction ends exactly when it is done";
+            const bv::Outcome seen = inChild([&] {
+                std::vector<bv::ObjectId> ids;
+                BV_TRY(latestInstances(name, person_, ids));
+                const bool found = std::find(ids.begin(), ids.end(), id) != ids.end();
+                return found == done ? bv::success() : bv::failure(bv::Status::ERROR, found ? "read" : "not read");
+            });
+            EXPECT_TRUE(seen.ok()) << what << ": another process: the commit is " << seen.message();
+            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+                EXPECT_EQ(entry.path().filename().string().find(".bvdb.tmp"), std::string::npos)
+                    << what << ": " << entry.path();
+            bv::freeAllConnections();
+            ASSERT_LT(nth, 20) << what;
+        }
+    }
+}
+
+// A failed flush of the data folder after a new file took a database's name is reported, never
+// taken for success. A commit by checkpoint is then made (others read it, the transaction ends),
+// and BRENVIK_SYSTEMERROR says that a power loss may undo it; a commit through the log was durable
+// before its checkpoint and stands. Either way the connection's next commit writes the whole file
+// and its name again (by a checkpoint). A create whose folder flush fails leaves no database.
+TEST_F(FileTest, AFailedFolderFlushIsReported) {
+    int number = 0;
+    for (Commit kind : {Commit::ByCheckpoint, Commit::ThenCheckpoint}) {
+        const std::string name = "db" + std::to_string(++number);
+        const char *what = kind == Commit::ByCheckpoint ? "by a checkpoint" : "through the log, then a checkpoint";
+        bv::ObjectId id = 0;
+        bv::Connection &c = addingAPerson(name, kind, id);
+        bv::setCheckpointEveryCommit(kind == Commit::ThenCheckpoint);
+        planFaults({{bv::StorageCall::FolderFlush, 1, EIO}});
+        const bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
+        bv::setStorageFault(nullptr);
+        bv::setCheckpointEveryCommit(false);
+        EXPECT_EQ(faultsFired(), 1) << what;
+        if (kind == Commit::ByCheckpoint) {
+            EXPECT_STATUS(committed, SYSTEMERROR);
+            EXPECT_NE(committed.message().find("a power loss may undo it"), std::string::npos) << committed.message();
+        } else {
+            EXPECT_TRUE(committed.ok()) << what << ": " << committed.message();
+        }
+        EXPECT_EQ(c.access.kind, bv::AccessKind::None) << what << ": the commit is made";
+        const bv::Outcome seen = inChild([&] {
+            std::vector<bv::ObjectId> ids;
+            BV_TRY(latestInstances(name, person_, ids));
+            return std::find(ids.begin(), ids.end(), id) != ids.end() ? bv::success()
+                                                                      : bv::failure(bv::Status::ERROR, "not read");
+        });
+        EXPECT_TRUE(seen.ok()) << what << ": " << seen.message();
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        commitAs(c, Commit::ByCheckpoint);
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        commitAs(c, Commit::ThroughLog);
+    }
+    planFaults({{bv::StorageCall::FolderFlush, 1, EIO}});
+    const bv::Outcome made = bv::createDatabaseFile("fresh");
+    bv::setStorageFault(nullptr);
+    EXPECT_STATUS(made, SYSTEMERROR);
+    EXPECT_NE(made.message().find("is not created"), std::string::npos) << made.message();
+    for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+        EXPECT_NE(entry.path().filename().string().rfind("fresh", 0), 0u) << entry.path();
+    EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
+}
+
 // ---- other processes and other connections
+
+// The lock file replaced by another program between its open and its flock (the seam does it,
+// right before acquire's flock, and holds the new file locked): the lock is taken on the file at
+// the lock's name, so the holder of the new file is waited for, not joined.
+std::string gLockPath;
+int gLockHolder = -1;
+int replaceLockFileBeforeFlock(bv::StorageCall call) {
+    if (call != bv::StorageCall::Lock || gLockHolder >= 0) return 0;
+    unlink(gLockPath.c_str());
+    gLockHolder = open(gLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (gLockHolder >= 0) flock(gLockHolder, LOCK_EX);
+    return 0;
+}
+
+TEST_F(FileTest, TheWriteLockIsTakenOnTheFileAtTheLockName) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    gLockPath = dataPath("db.lock");
+    gLockHolder = -1;
+    ASSERT_TRUE(bv::setConnectionOption(c.handle, bv::kOptionLockWaitTime, 50).ok());
+    bv::setStorageFault(replaceLockFileBeforeFlock);
+    EXPECT_STATUS(bv::startTransaction(c, 0), WRITEWAITTIME);
+    bv::setStorageFault(nullptr);
+    ASSERT_GE(gLockHolder, 0);
+    close(gLockHolder);
+    EXPECT_TRUE(bv::startTransaction(c, 0).ok()) << "the lock is free once its holder lets go";
+}
+
+// Another program removes the lock file while a transaction holds it, so that a writer in another
+// process takes a new one and commits. The first writer's commit then meets a record or a file it
+// did not expect and fails, through the log or by a checkpoint, and the other's commit stands.
+TEST_F(FileTest, ACommitNeverCutsOffOrReplacesAnotherWritersCommit) {
+    int number = 0;
+    for (Commit first : {Commit::ThroughLog, Commit::ByCheckpoint}) {
+        for (Commit other : {Commit::ThroughLog, Commit::ByCheckpoint}) {
+            const std::string name = "db" + std::to_string(++number);
+            const std::string what = "case " + name;
+            bv::ObjectId ann = 0;
+            bv::Connection &a = addingAPerson(name, first, ann);
+            std::filesystem::remove(dataPath(name + ".lock"));
+            bv::ObjectId bob = 0;
+            bv::Outcome committed = inChild([&] {
+                bv::Connection *b = nullptr;
+                BV_TRY(ownConnection(b, name.c_str()));
+                BV_TRY(bv::startTransaction(*b, 0));
+                BV_TRY(write(*b).createObject(person_, bob));
+                if (other == Commit::ByCheckpoint) addCrowd(write(*b), person_, name_);
+                return bv::commitTransaction(*b, nullptr, nullptr);
+            });
+            ASSERT_TRUE(committed.ok()) << what << ": " << committed.message();
+            EXPECT_STATUS(bv::commitTransaction(a, nullptr, nullptr), SYSTEMERROR);
+            EXPECT_EQ(a.access.kind, bv::AccessKind::Transaction) << what << ": the transaction stays open";
+            ASSERT_TRUE(bv::abortTransaction(a).ok());
+            std::vector<bv::ObjectId> people;
+            ASSERT_TRUE(latestInstances(name, person_, people).ok()) << what;
+            ASSERT_FALSE(people.empty()) << what;
+            EXPECT_EQ(people.front(), ann) << what << ": the other writer's object (both start from one state)";
+            EXPECT_EQ(people.size(), other == Commit::ByCheckpoint ? 1 + kCrowd : 1) << what;
+            bv::freeAllConnections();
+        }
+    }
+}
 
 // A child reads in a loop, by read-only transactions, latest-state access and named versions,
 // while the parent commits through the log, by checkpoints and with checkpoints after commits.
@@ -874,34 +1186,115 @@ TEST_F(FileTest, ReadersInOtherProcessesSeeOnlyCommittedStates) {
                                          "4: a state older than one seen before, 1x: a read failed";
 }
 
-// The objects of a SELECT on c's open access, by identifier.
-std::vector<int64_t> selected(bv::Connection &c, const std::string &statement) {
-    bv::sql::ExecResult result;
-    bv::sql::SqlError error;
-    std::vector<int64_t> ids;
-    EXPECT_TRUE(bv::sql::execute(c, statement, true, result, error)) << statement << ": " << error.message;
-    for (const auto &row : result.rows) ids.push_back(row[0].asInteger());
-    return ids;
+// No reader in any process reads a commit before it is durable: one that comes while the commit's
+// record is written and not yet flushed (step 1), or while its new file is in place and the folder
+// not yet flushed (step 6 of a commit by checkpoint), waits for the flush. Here the readers come
+// from the commit's own step hook, which holds the commit up, so their wait (made short) runs out
+// and they are refused. So none reads a commit whose flush then fails and which is taken back.
+TEST_F(FileTest, NoReaderInAnyProcessSeesACommitBeforeItIsDurable) {
+    struct Case {
+        const char *what;
+        Commit kind;
+        int step;
+        bool flushFails;
+    };
+    const Case cases[] = {
+        {"through the log", Commit::ThroughLog, 1, false},
+        {"through the log, its flush failing", Commit::ThroughLog, 1, true},
+        {"by a checkpoint", Commit::ByCheckpoint, 6, false},
+    };
+    int number = 0;
+    for (const Case &k : cases) {
+        const std::string name = "db" + std::to_string(++number);
+        bv::ObjectId made = 0;
+        bv::Connection &w = addingAPerson(name, k.kind, made);
+        bv::Connection &r = connect(name);  // its view stands before the commit
+        ASSERT_TRUE(bv::setConnectionOption(r.handle, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+        // The people a reader reads: a failure when it reads the new one.
+        auto people = [&](bv::Connection &c) -> bv::Outcome {
+            const bv::Database *db = nullptr;
+            BV_TRY(c.readView(db));
+            std::vector<bv::ObjectId> ids;
+            BV_TRY(db->instances(person_, false, ids));
+            const bool sees = std::find(ids.begin(), ids.end(), made) != ids.end();
+            return sees ? bv::failure(bv::Status::ERROR, "the commit is read") : bv::success();
+        };
+        struct Reader {
+            const char *what;
+            std::function<bv::Outcome()> read;
+        };
+        const Reader readers[] = {
+            {"a read-only transaction of an open connection",
+             [&] {
+                 BV_TRY(bv::startTransaction(r, 0));
+                 return people(r);
+             }},
+            {"version access of an open connection",
+             [&] {
+                 BV_TRY(bv::startVersionAccess(r, nullptr));
+                 return people(r);
+             }},
+            {"a new connection",
+             [&] {
+                 bv::Connection *c = nullptr;
+                 BV_TRY(ownConnection(c, name.c_str()));
+                 BV_TRY(bv::startVersionAccess(*c, nullptr));
+                 return people(*c);
+             }},
+        };
+        std::vector<bv::Outcome> during;
+        gAtStep = [&](int step) {
+            if (step != k.step) return;
+            for (const Reader &reader : readers)
+                during.push_back(inChild([&] {
+                    bv::setFlushWaitMilliseconds(50);
+                    return reader.read();
+                }));
+        };
+        if (k.flushFails) planFaults({{bv::StorageCall::Flush, 1, EIO}});
+        bv::setCommitStepHook(noteStep);
+        const bv::Outcome committed = bv::commitTransaction(w, nullptr, nullptr);
+        bv::setCommitStepHook(nullptr);
+        gAtStep = nullptr;
+        bv::setStorageFault(nullptr);
+        EXPECT_EQ(committed.ok(), !k.flushFails) << k.what << ": " << committed.message();
+        ASSERT_EQ(during.size(), std::size(readers)) << k.what;
+        for (size_t i = 0; i < during.size(); ++i) {
+            EXPECT_EQ(during[i].status(), bv::Status::WRITEWAITTIME)
+                << k.what << ", " << readers[i].what << ": " << bv::statusName(during[i].status()) << " "
+                << during[i].message();
+        }
+        const bv::Outcome later = inChild([&] { return readers[2].read(); });
+        EXPECT_EQ(later.ok(), k.flushFails) << k.what << ": after the commit, " << later.message();
+        bv::freeAllConnections();
+    }
 }
 
 // A reader that starts at a step of a commit (database_file.h) reads exactly the state before the
-// commit or the state after it: after it once the record is in the file, or, for a commit by
-// checkpoint, once the new file is in place. A new index is read from the log's schema until the
-// checkpoint that it calls for writes its entries; a query through it finds what a scan finds.
+// commit or the state after it: after it once the record is flushed, or, for a commit by
+// checkpoint, once the new file is in place and the folder flushed; in between it waits, and is
+// refused here at once (its wait is made 0: the commit cannot go on while its step hook reads). A
+// new index is read from the log's schema until the checkpoint that it calls for writes its
+// entries; a query through it finds what a scan finds.
 TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
     enum class Change { Values, Index, Crowd };
+    enum class Seen { Before, After, Refused };
     struct Case {
         Commit kind;
         Change change;
         int step;
-        bool after;
+        Seen seen;
     };
     std::vector<Case> cases;
     for (int step = 1; step <= 7; ++step) {
-        cases.push_back({Commit::ThenCheckpoint, Change::Values, step, true});
-        cases.push_back({Commit::ThenCheckpoint, Change::Index, step, true});
+        const Seen seen = step == 1 ? Seen::Refused : Seen::After;
+        cases.push_back({Commit::ThenCheckpoint, Change::Values, step, seen});
+        cases.push_back({Commit::ThenCheckpoint, Change::Index, step, seen});
     }
-    for (int step = 3; step <= 7; ++step) cases.push_back({Commit::ByCheckpoint, Change::Crowd, step, step >= 6});
+    for (int step = 3; step <= 7; ++step)
+        cases.push_back({Commit::ByCheckpoint, Change::Crowd, step,
+                         step < 6 ? Seen::Before : step == 6 ? Seen::Refused : Seen::After});
+    bv::setFlushWaitMilliseconds(0);
     const std::string query = "SELECT OID FROM Person WHERE age > 0 AND age < 40";
     int number = 0;
     for (const Case &k : cases) {
@@ -931,21 +1324,27 @@ TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
         if (k.change == Change::Crowd) addCrowd(db, person_, name_);
         std::string seen;
         std::vector<int64_t> young;
-        bool looked = false;
+        bv::Outcome looked = bv::failure(bv::Status::FATAL, "the step was not reached");
         gAtStep = [&](int step) {
             if (step != k.step) return;
-            looked = bv::startTransaction(r, 0).ok();
-            if (!looked) return;
+            looked = bv::startTransaction(r, 0);
+            if (!looked.ok()) return;
             seen = bv::encodeDatabase(read(r));
             young = selected(r, query);
             EXPECT_TRUE(bv::commitTransaction(r, nullptr, nullptr).ok());
         };
         const std::string after = commitAs(w, k.kind, nullptr, k.change == Change::Index).state;
         gAtStep = nullptr;
-        ASSERT_TRUE(looked) << what;
-        EXPECT_EQ(seen, k.after ? after : before) << what;
-        const std::vector<int64_t> expected = k.after ? std::vector<int64_t>{p + 1, p + 2, q} : std::vector<int64_t>{p, p + 2};
-        EXPECT_EQ(young, expected) << what;
+        if (k.seen == Seen::Refused) {
+            EXPECT_STATUS(looked, WRITEWAITTIME);
+        } else {
+            ASSERT_TRUE(looked.ok()) << what << ": " << looked.message();
+            const bool isAfter = k.seen == Seen::After;
+            EXPECT_EQ(seen, isAfter ? after : before) << what;
+            const std::vector<int64_t> expected =
+                isAfter ? std::vector<int64_t>{p + 1, p + 2, q} : std::vector<int64_t>{p, p + 2};
+            EXPECT_EQ(young, expected) << what;
+        }
         ASSERT_TRUE(bv::startTransaction(r, 0).ok());
         EXPECT_EQ(selected(r, query), (std::vector<int64_t>{p + 1, p + 2, q})) << what << ": after the commit";
         EXPECT_TRUE(bv::freeConnection(r.handle).ok());

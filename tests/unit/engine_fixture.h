@@ -13,13 +13,47 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "connections.h"
 #include "database.h"
 #include "database_file.h"
+#include "files.h"
 #include "storage.h"
 #include "transactions.h"
+
+// Storage calls that a test makes fail through the fault seam (files.h): the nth call of a kind,
+// counted from 1 since planFaults, fails with `error`.
+struct PlannedFault {
+    bv::StorageCall call;
+    int nth;
+    int error;
+};
+
+struct FaultPlan {
+    std::vector<PlannedFault> faults;
+    std::map<bv::StorageCall, int> calls;
+    int fired = 0;
+
+    static FaultPlan &current() {
+        static FaultPlan plan;
+        return plan;
+    }
+    static int seam(bv::StorageCall call) {
+        FaultPlan &p = current();
+        const int n = ++p.calls[call];
+        for (const PlannedFault &f : p.faults) {
+            if (f.call == call && f.nth == n) {
+                ++p.fired;
+                return f.error;
+            }
+        }
+        return 0;
+    }
+};
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -33,6 +67,9 @@ protected:
         bv::freeAllConnections();
         bv::setCommitStepHook(nullptr);
         bv::setCheckpointEveryCommit(false);
+        bv::setDecodedBudget(bv::kDecodedBudget);
+        bv::setFlushWaitMilliseconds(bv::kFlushWaitMilliseconds);
+        bv::setStorageFault(nullptr);
         unsetenv("BRENVIK_DATA");
         std::filesystem::remove_all(folder_);
     }
@@ -52,6 +89,16 @@ protected:
         std::memcpy(&v, bytes.data() + at, 8);
         return v;
     }
+
+    // Makes the planned storage calls fail from now on (none: every call is made again).
+    static void planFaults(std::vector<PlannedFault> faults) {
+        FaultPlan::current() = FaultPlan();
+        FaultPlan::current().faults = std::move(faults);
+        bv::setStorageFault(FaultPlan::seam);
+    }
+    // How many planned faults were met, and how many calls of a kind were made, since planFaults.
+    static int faultsFired() { return FaultPlan::current().fired; }
+    static int callsMade(bv::StorageCall call) { return FaultPlan::current().calls[call]; }
 
     // Allocates and connects a connection to `name` (made when missing) and makes it current.
     bv::Connection &connect(const std::string &name = "db") {
@@ -96,32 +143,19 @@ protected:
     // An alarm ends a step that blocks, so that it fails the test instead of hanging the suite:
     // the outcome is then BRENVIK_FATAL, "no answer".
     static bv::Outcome inChild(const std::function<bv::Outcome()> &step, unsigned seconds = 20) {
-        int channel[2];
-        if (pipe(channel) != 0) return bv::failure(bv::Status::FATAL, "no pipe");
-        pid_t child = fork();
-        if (child < 0) return bv::failure(bv::Status::FATAL, "no fork");
-        if (child == 0) {
-            close(channel[0]);
-            alarm(seconds);
-            bv::Outcome o = step();
-            const int32_t status = static_cast<int32_t>(o.status());
-            std::string answer(reinterpret_cast<const char *>(&status), sizeof status);
-            answer += o.message();
-            _exit(::write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-        }
-        close(channel[1]);
-        std::string answer;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-        close(channel[0]);
-        int ended = 0;
-        waitpid(child, &ended, 0);
-        if (!WIFEXITED(ended) || WEXITSTATUS(ended) != 0 || answer.size() < sizeof(int32_t))
+        const ChildEnd end = runInChild(
+            [&](int out) {
+                bv::Outcome o = step();
+                const int32_t status = static_cast<int32_t>(o.status());
+                return answer(out, std::string(reinterpret_cast<const char *>(&status), sizeof status) + o.message());
+            },
+            ChildLeaves::Immediately, seconds);
+        if (!end.exitedWith(0) || end.written.size() < sizeof(int32_t))
             return bv::failure(bv::Status::FATAL, "no answer: the step ended the child or did not return within " +
                                                          std::to_string(seconds) + " s");
         int32_t status = 0;
-        answer.copy(reinterpret_cast<char *>(&status), sizeof status);
-        return bv::Outcome(static_cast<bv::Status>(status), answer.substr(sizeof status));
+        end.written.copy(reinterpret_cast<char *>(&status), sizeof status);
+        return bv::Outcome(static_cast<bv::Status>(status), end.written.substr(sizeof status));
     }
 
     bv::ObjectId person_ = 0, name_ = 0, age_ = 0;

@@ -59,9 +59,9 @@ struct WhereCase {
 };
 
 // Each comparison on each indexed attribute, with the constant on the right and on the left;
-// numbers of the other type; ranges, with ties of bounds, empty ones and one that only NaN meets
-// (NaN compares equal to every number); indexed comparisons under AND with others; and forms that
-// no index serves (OR, NOT, attributes without an index until the late ones are made).
+// numbers of the other type; ranges, with ties of bounds, empty ones (NaN meets none) and open ones
+// (NaN meets neither); indexed comparisons under AND with others; and forms that no index serves
+// (OR, NOT, attributes without an index until the late ones are made).
 const WhereCase kWheres[] = {
     {"i = 2"}, {"i < 1"}, {"i <= 0"}, {"i > 1"}, {"i >= -1"},
     {"2 = i"}, {"1 > i"}, {"0 >= i"}, {"1 < i"}, {"-1 <= i"}, {"i = -3"},
@@ -80,7 +80,8 @@ const WhereCase kWheres[] = {
     {"i > -2 AND i < 2"}, {"i >= 0 AND i <= 2"}, {"2 <= i AND i < 3"}, {"i >= 2 AND i <= 2"},
     {"i < 2 AND i <= 2"}, {"i <= 2 AND i < 2"}, {"i >= 0 AND i > 0"}, {"d > 0.5 AND d >= 0.5"},
     {"i > 5 AND i < 3", false, true}, {"i > 1 AND i < 2", false, true},
-    {"d > -1 AND d <= 2"}, {"d > 5 AND d < 3", false, true}, {"d >= 5 AND d <= 3"},
+    {"d > -1 AND d <= 2"}, {"d > 5 AND d < 3", false, true}, {"d >= 5 AND d <= 3", false, true},
+    {"d < 100"}, {"d >= -100"},
     {"s >= 'a' AND s < 'b'"}, {"s > 'z' AND s < 'a'", false, true},
     {"t > TIMESTAMP '01-Jan-1990 00:00:00.000000' AND t < TIMESTAMP '31-Dec-2030 23:59:59.999999'"},
     {"i = 2 AND n = 1"}, {"n > 0 AND d < 2"}, {"s > 'a' AND n <> 2"}, {"i = 2 AND (n = 1 OR n = 3)"},

@@ -1,15 +1,21 @@
-// Storage: round trip of every value type, names, modes, refusal of damaged or foreign files,
-// and crashes after each commit step.
+// Storage: round trip of every value type, names, modes, refusal of damaged or foreign files
+// (offsets that wrap, damage before the last commit, damaged objects), long tails after the log,
+// what is planted in the data folder, temporary files, failed system calls, and crashes after each
+// commit step.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
+#include "codec.h"
 #include "engine_fixture.h"
 #include "database_file.h"
 #include "selections.h"
+#include "sql_executor.h"
 
 namespace {
 
@@ -257,6 +263,272 @@ TEST_F(StorageTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     EXPECT_TRUE(bv::startTransaction(good, 0).ok());
 }
 
+// Offsets and lengths whose checksums are right but that point outside the file, also where
+// offset + length wraps past 2^64: each is refused as damage, never read (a connect in a child, so
+// that a crash fails the case instead of the suite).
+TEST_F(StorageTest, OffsetsThatWrapAreRefused) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::freeAllConnections();
+    const std::string path = dataPath("db.bvdb"), good = readFile(path);
+    constexpr uint64_t kHeaderSeed = 0x4252564e4b484452ull;  // the header checksum's seed (table_file.cpp)
+    const uint64_t nonce = u64At(good, 16), tableLength = u64At(good, 40), footer = u64At(good, 48);
+    auto put = [](std::string &b, size_t at, uint64_t v) { std::memcpy(&b[at], &v, 8); };
+    // The header with one field set, its checksum made right.
+    auto header = [&](size_t field, uint64_t v) {
+        std::string b = good;
+        put(b, field, v);
+        put(b, 56, bv::checksum(b.data(), 56, kHeaderSeed));
+        return b;
+    };
+    // The footer with one field set, its checksum made right.
+    auto footerField = [&](size_t field, uint64_t v) {
+        std::string b = good;
+        put(b, footer + field, v);
+        put(b, tableLength - 8, bv::checksum(b.data() + footer, tableLength - 8 - footer, nonce));
+        return b;
+    };
+    const uint64_t top = ~uint64_t{0};
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"footer offset 2^64 - 4", header(48, top - 3)},
+        {"footer offset 2^64 - 8", header(48, top - 7)},
+        {"footer offset 2^64 - 1", header(48, top)},
+        {"footer offset past the table", header(48, tableLength - 7)},
+        {"table length 2^64 - 1", header(40, top)},
+        {"table length below a header", header(40, 8)},
+        {"schema block at 2^64 - 16", footerField(0, top - 15)},
+        {"schema block length 2^64 - 1", footerField(8, top)},
+        {"block pages at 2^64 - 4096", footerField(32, top - 4095)},
+    };
+    for (const Case &k : cases) {
+        writeFile(path, k.bytes);
+        bv::Outcome o = inChild([] {
+            int32_t h = 0;
+            BV_TRY(bv::allocateConnection(h));
+            return bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        });
+        EXPECT_STATUS(o, DBNOTINIT);
+        EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
+    }
+}
+
+// The start of each commit record in the log of a file, and the log's end.
+std::vector<size_t> logRecords(const std::string &bytes) {
+    std::vector<size_t> starts;
+    uint64_t at = 0, length = 0;
+    std::memcpy(&at, bytes.data() + 40, 8);
+    while (at + 20 <= bytes.size()) {
+        starts.push_back(static_cast<size_t>(at));
+        std::memcpy(&length, bytes.data() + at + 4, 8);
+        at += 20 + length;
+    }
+    starts.push_back(static_cast<size_t>(at));
+    return starts;
+}
+
+// A commit record that fails its checksum or is cut short while a whole record follows it is
+// damage, not a torn write: the database is refused, saying where, by a connect and by a
+// connection catching up over it, and nothing is cut off.
+TEST_F(StorageTest, DamageBeforeTheLastCommitIsRefusedAndNothingIsCut) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::Connection &early = connect();  // stands after the first record
+    for (const char *name : {"Ann", "Bob", "Cy"}) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId id = 0;
+        bv::Value v;
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::Value::text(BV_STRING, name, v).ok());
+        ASSERT_TRUE(write(c).setValue(id, name_, v).ok());
+        ASSERT_TRUE(bv::commitTransaction(c, "v", nullptr).ok());
+    }
+    const std::string path = dataPath("db.bvdb"), good = readFile(path);
+    const std::vector<size_t> at = logRecords(good);
+    ASSERT_EQ(at.size(), 5u) << "four records";
+    ASSERT_EQ(at.back(), good.size());
+    auto changed = [&](size_t from, size_t n, char to) {
+        std::string b = good;
+        for (size_t i = from; i < from + n; ++i) b[i] = to == 0 ? 0 : static_cast<char>(b[i] ^ to);
+        return b;
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+        size_t damaged;  // the record named
+    } cases[] = {
+        {"a payload bit of the second record", changed(at[1] + 30, 1, 0x10), at[1]},
+        {"its magic", changed(at[1], 1, 0x01), at[1]},
+        {"its length, a little longer", changed(at[1] + 4, 1, 0x02), at[1]},
+        {"its length, past the file's end", changed(at[1] + 10, 1, 0x40), at[1]},
+        {"its checksum", changed(at[2] - 3, 1, 0x01), at[1]},
+        {"a payload bit of the third record", changed(at[2] + 30, 1, 0x04), at[2]},
+        {"zeros from inside the second record into the third", changed(at[2] - 16, 32, 0), at[1]},
+    };
+    for (const Case &k : cases) {
+        writeFile(path, k.bytes);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        bv::Outcome opened = bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+        EXPECT_STATUS(opened, DBNOTINIT);
+        EXPECT_NE(opened.message().find("at " + std::to_string(k.damaged)), std::string::npos)
+            << k.what << ": " << opened.message();
+        EXPECT_TRUE(bv::freeConnection(h).ok());
+        bv::Outcome caughtUp = bv::startTransaction(early, 0);
+        EXPECT_STATUS(caughtUp, DBNOTINIT);
+        if (caughtUp.ok()) bv::abortTransaction(early);
+        EXPECT_EQ(readFile(path), k.bytes) << k.what << ": the file must not be written";
+    }
+    writeFile(path, good);
+    ASSERT_TRUE(bv::startVersionAccess(early, "v_4").ok());
+    std::vector<bv::ObjectId> people;
+    ASSERT_TRUE(read(early).instances(person_, false, people).ok());
+    EXPECT_EQ(people.size(), 3u);
+}
+
+// A database file followed by a long tail of zeros (as a file system can leave after a crash),
+// sparse or written: connecting and catching up read the log and not the tail, and the next
+// commit cuts it off. Shown by the peak memory of a child that reads it.
+TEST_F(StorageTest, ALongTailOfZerosAfterTheLogIsNotRead) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    bv::Connection &early = connect();
+    auto addPerson = [&] {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::ObjectId id = 0;
+        ASSERT_TRUE(write(c).createObject(person_, id).ok());
+        ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    };
+    addPerson();
+    const std::string path = dataPath("db.bvdb");
+    struct Case {
+        const char *what;
+        uint64_t length;
+        bool sparse;
+    } cases[] = {
+        {"a sparse tail of 1 GiB", uint64_t{1} << 30, true},
+        {"a written tail of 48 MiB", uint64_t{48} << 20, false},
+    };
+    size_t people = 1;
+    for (const Case &k : cases) {
+        const uint64_t end = std::filesystem::file_size(path);
+        if (k.sparse) {
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(end + k.length)), 0);
+        } else {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            const std::string zeros(1 << 20, '\0');
+            for (uint64_t n = 0; n < k.length; n += zeros.size()) out << zeros;
+        }
+        bv::Outcome reading = inChild([&] {
+            struct rusage before, after;
+            getrusage(RUSAGE_SELF, &before);
+            BV_TRY(bv::startTransaction(early, 0));
+            std::vector<bv::ObjectId> seen;
+            BV_TRY(read(early).instances(person_, false, seen));
+            int32_t h = 0;
+            BV_TRY(bv::allocateConnection(h));
+            BV_TRY(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr));
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+            if (seen.size() != people) return bv::failure(bv::Status::FATAL, "the log was not read to its end");
+            if (grownKiB > 16 * 1024)
+                return bv::failure(bv::Status::FATAL, "reading took " + std::to_string(grownKiB) + " KiB more memory");
+            return bv::success();
+        });
+        EXPECT_TRUE(reading.ok()) << k.what << ": " << reading.message();
+        addPerson();
+        ++people;
+        EXPECT_LT(std::filesystem::file_size(path), end + 1024) << k.what << ": the tail is cut off";
+    }
+    ASSERT_TRUE(bv::startTransaction(early, 0).ok());
+    std::vector<bv::ObjectId> seen;
+    ASSERT_TRUE(read(early).instances(person_, false, seen).ok());
+    EXPECT_EQ(seen.size(), people);
+}
+
+// Every read that meets a damaged object (its block fails its checksum) fails with
+// BRENVIK_DBNOTINIT, whatever reads it: never a null value, a row left out or an object skipped,
+// with success. Opening a file whose log changes such an object fails the same way.
+TEST_F(StorageTest, EveryReadThatMeetsADamagedObjectFails) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    auto sql = [](bv::Connection &on, const std::string &statement) {
+        bv::sql::ExecResult result;
+        bv::sql::SqlError error;
+        if (bv::sql::execute(on, statement, true, result, error)) return bv::success();
+        return bv::failure(error.status, statement + ": " + error.message);
+    };
+    // Ann, Bob and 62 others fill the table's first block; the club, a member of which Ann is,
+    // lies in the second.
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(sql(c, "CREATE CLASS Club (title STRING, members RELATIONSHIP TO Person)").ok());
+    ASSERT_TRUE(sql(c, "INSERT INTO Person VALUES ('Ann', 30), ('Bob', 40)").ok());
+    std::vector<bv::ObjectId> people;
+    ASSERT_TRUE(read(c).instances(person_, false, people).ok());
+    const std::string ann = std::to_string(people.at(0)), bob = std::to_string(people.at(1));
+    bv::ObjectId others = 0;
+    ASSERT_TRUE(write(c).createObjects(person_, 64, others).ok());
+    ASSERT_TRUE(sql(c, "INSERT INTO Club (title, members) VALUES ('chess', " + ann + ")").ok());
+    ASSERT_TRUE(sql(c, "CREATE INDEX byAge ON Person (age)").ok());
+    bv::setCheckpointEveryCommit(true);
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    bv::setCheckpointEveryCommit(false);
+    const std::string path = dataPath("db.bvdb");
+    std::string damaged = readFile(path);
+    damaged[64 + 20] ^= 0x40;  // in the first block
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(sql(c, "DELETE FROM Person WHERE age = 40").ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    std::string removing = readFile(path);  // its log also removes Bob
+    removing[64 + 20] ^= 0x40;
+    bv::freeAllConnections();
+
+    writeFile(path, removing);
+    int32_t h = 0;
+    ASSERT_TRUE(bv::allocateConnection(h).ok());
+    EXPECT_STATUS(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr), DBNOTINIT);
+
+    writeFile(path, damaged);
+    bv::Connection &r = connect();
+    struct Read {
+        const char *what;
+        std::function<bv::Outcome()> run;
+    };
+    auto statement = [&](const char *what, std::string text) {
+        return Read{what, [&, text] { return sql(r, text); }};
+    };
+    const Read reads[] = {
+        statement("the values of a query", "SELECT name FROM Person"),
+        statement("a condition on a value", "SELECT OID FROM Person WHERE name = 'Ann'"),
+        statement("an order by a value", "SELECT OID FROM Person ORDER BY name"),
+        statement("a condition through an index", "SELECT OID FROM Person WHERE age = 30"),
+        statement("an update", "UPDATE Person SET age = 1"),
+        statement("a delete", "DELETE FROM Person"),
+        statement("a successor of a new object", "INSERT INTO Club (title, members) VALUES ('go', " + bob + ")"),
+        statement("a new index", "CREATE INDEX byName ON Person (name)"),
+        {"an entry point's matches",
+         [&] {
+             std::vector<bv::ObjectId> found;
+             return read(r).entryPointMatches("Ann", person_, 0, false, found);
+         }},
+        {"removing an object linked to a damaged one",
+         [&] {
+             std::vector<bv::ObjectId> clubs;
+             BV_TRY(read(r).instances(read(r).schema.findClass("Club")->id, false, clubs));
+             return write(r).removeObject(clubs.at(0));
+         }},
+    };
+    for (const Read &k : reads) {
+        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
+        bv::Outcome o = k.run();
+        EXPECT_STATUS(o, DBNOTINIT);
+        EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
+        ASSERT_TRUE(bv::abortTransaction(r).ok());
+    }
+}
+
 // A FIFO at the database's name would block open until a writer came; a link would be read
 // through. Each open runs in a child under an alarm, so that a wait fails instead of hanging.
 TEST_F(StorageTest, OnlyARegularFileIsOpenedAsADatabaseAndNothingThereIsFollowedOrWaitedOn) {
@@ -300,76 +572,217 @@ TEST_F(StorageTest, OnlyARegularFileIsOpenedAsADatabaseAndNothingThereIsFollowed
     EXPECT_TRUE(bv::startTransaction(c, 0).ok());
 }
 
-// The lock file and the temporary files of a commit and of a create: a link planted at one of their
-// names must not make the engine create, truncate or lock its target, and a FIFO must not block.
-TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
-    bv::Connection &c = connect();
-    makePersonClass(c);
-    const std::string target = folder_ + "/target", kept = "not the engine's\n";
-    struct Place {
-        const char *what;
-        std::function<std::string()> name;  // evaluated in the child: a create's name has its process
-        std::function<bv::Outcome()> step;
-    };
-    const Place places[] = {
-        {"the lock file", [] { return std::string("db.lock"); }, [&] { return bv::startTransaction(c, 0); }},
-        // A commit large enough to be made by a checkpoint, which writes the temporary file.
-        {"a commit's temporary file", [] { return std::string("db.bvdb.tmp"); },
-         [&] {
-             BV_TRY(bv::startTransaction(c, 0));
-             bv::ObjectId first = 0;
-             BV_TRY(write(c).createObjects(person_, 20000, first));
-             bv::Outcome committed = bv::commitTransaction(c, nullptr, nullptr);
-             if (c.access.kind != bv::AccessKind::Transaction)
-                 return bv::failure(bv::Status::FATAL, "the transaction did not stay open");
-             return committed;
-         }},
-        {"a create's temporary file", [] { return "fresh.bvdb.new." + std::to_string(getpid()); },
-         [] { return bv::createDatabaseFile("fresh"); }},
-    };
-    enum class Target { None, Missing, Kept };
-    struct Plant {
-        const char *what;
-        std::function<int(const std::string &)> plant;
-        const char *message;
-        Target target;
-    };
-    const Plant plants[] = {
-        {"a dangling link", [&](const std::string &at) { return symlink(target.c_str(), at.c_str()); },
+// Things another program may plant at a name in the data folder, with what is left of them: a
+// link's target is kept or stays missing, a FIFO is never opened.
+enum class Target { None, Missing, Kept };
+struct Plant {
+    const char *what;
+    std::function<int(const std::string &)> plant;
+    const char *message;  // when the engine refuses it
+    Target target;
+};
+std::vector<Plant> linksAndFifos(const std::string &target, const std::string &kept) {
+    return {
+        {"a dangling link", [=](const std::string &at) { return symlink(target.c_str(), at.c_str()); },
          "is a symbolic link", Target::Missing},
         {"a link to a file",
-         [&](const std::string &at) {
-             writeFile(target, kept);
+         [=](const std::string &at) {
+             std::ofstream(target, std::ios::binary) << kept;
              return symlink(target.c_str(), at.c_str());
          },
          "is a symbolic link", Target::Kept},
         {"a FIFO", [](const std::string &at) { return mkfifo(at.c_str(), 0600); }, "is not a regular file", Target::None},
     };
-    for (const Place &place : places) {
-        for (const Plant &plant : plants) {
-            bv::Outcome refused = inChild([&] {
-                const std::string at = dataPath(place.name());
-                std::filesystem::remove(at);
-                if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
-                return place.step();
-            });
-            EXPECT_STATUS(refused, SYSTEMERROR);
-            EXPECT_NE(refused.message().find(plant.message), std::string::npos)
-                << place.what << ", " << plant.what << ": " << refused.message();
-            if (plant.target == Target::Missing) {
-                EXPECT_FALSE(std::filesystem::exists(target)) << place.what << ": the target was made";
-            } else if (plant.target == Target::Kept) {
-                EXPECT_EQ(readFile(target), kept) << place.what << ": the target was written";
-            }
-            EXPECT_FALSE(std::filesystem::exists(dataPath("fresh.bvdb"))) << place.what << ", " << plant.what;
-            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
-                if (entry.is_symlink() || entry.is_fifo()) std::filesystem::remove(entry.path());
-            std::filesystem::remove(target);
+}
+
+// The lock file: a link planted at its name must not make the engine create or lock its target,
+// and a FIFO must not block.
+TEST_F(StorageTest, NoFileTheEngineCreatesOrWritesFollowsALinkOrWaitsOnAFifo) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    const std::string target = folder_ + "/target", kept = "not the engine's\n", at = dataPath("db.lock");
+    for (const Plant &plant : linksAndFifos(target, kept)) {
+        bv::Outcome refused = inChild([&] {
+            std::filesystem::remove(at);
+            if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
+            return bv::startTransaction(c, 0);
+        });
+        EXPECT_STATUS(refused, SYSTEMERROR);
+        EXPECT_NE(refused.message().find(plant.message), std::string::npos) << plant.what << ": " << refused.message();
+        if (plant.target == Target::Missing) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << plant.what << ": the target was made";
+        } else if (plant.target == Target::Kept) {
+            EXPECT_EQ(readFile(target), kept) << plant.what << ": the target was written";
         }
+        std::filesystem::remove(at);
+        std::filesystem::remove(target);
     }
     EXPECT_TRUE(bv::startTransaction(c, 0).ok());
     EXPECT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+}
+
+// The temporary files of a checkpoint and of a create get names nobody can take beforehand: what
+// another program planted where the engine's temporary files once were (a link, a FIFO, another
+// user's file open to all), in a folder all may write to, is left as it is, and the commit or
+// create goes on with a file of its own, which becomes the database. A database file that another
+// user owns is read, and never written.
+TEST_F(StorageTest, TemporaryFilesHaveNamesNobodyCanTakeBeforehand) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    ASSERT_EQ(chmod((folder_ + "/data").c_str(), 01777), 0);
+    const std::string target = folder_ + "/target", kept = "not the engine's\n";
+    std::vector<Plant> plants = linksAndFifos(target, kept);
+    // Another user's when this test may give it away (as root), else this user's.
+    plants.push_back({"a file open to all",
+                      [=](const std::string &at) {
+                          std::ofstream(at, std::ios::binary) << kept;
+                          if (chmod(at.c_str(), 0666) != 0) return -1;
+                          return chown(at.c_str(), 65534, 65534) == 0 || geteuid() != 0 ? 0 : -1;
+                      },
+                      nullptr, Target::None});
+    struct Place {
+        const char *what;
+        std::string name;  // where the engine's temporary file once was
+        std::function<bv::Outcome()> step;
+    };
+    const Place places[] = {
+        {"a commit by checkpoint", "db.bvdb.tmp",
+         [&] {
+             BV_TRY(bv::startTransaction(c, 0));
+             bv::ObjectId first = 0;
+             BV_TRY(write(c).createObjects(person_, 20000, first));
+             return bv::commitTransaction(c, nullptr, nullptr);
+         }},
+        {"a create", "fresh.bvdb.new.", [] { return bv::createDatabaseFile("fresh"); }},
+    };
+    for (const Place &place : places) {
+        for (const Plant &plant : plants) {
+            const std::string what = std::string(place.what) + ", " + plant.what;
+            bv::Outcome made = inChild([&] {
+                // A create's name had its process's number.
+                const std::string at = dataPath(place.name + (place.name.back() == '.' ? std::to_string(getpid()) : ""));
+                if (plant.plant(at) != 0) return bv::failure(bv::Status::FATAL, "cannot plant at " + at);
+                return place.step();
+            });
+            EXPECT_TRUE(made.ok()) << what << ": " << made.message();
+            const std::string database = dataPath(place.name.substr(0, place.name.find('.')) + ".bvdb");
+            struct stat st;
+            ASSERT_EQ(lstat(database.c_str(), &st), 0) << what;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+            EXPECT_EQ(st.st_uid, geteuid()) << what;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << what;
+            if (plant.target == Target::Missing) {
+                EXPECT_FALSE(std::filesystem::exists(target)) << what << ": the target was made";
+            } else if (plant.target == Target::Kept) {
+                EXPECT_EQ(readFile(target), kept) << what << ": the target was written";
+            }
+            size_t planted = 0;
+            for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data")) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind(place.name, 0) != 0) continue;
+                ++planted;
+                if (entry.is_regular_file() && !entry.is_symlink()) {
+                    EXPECT_EQ(readFile(entry.path()), kept) << what << ": the planted file was written";
+                }
+                std::filesystem::remove(entry.path());
+            }
+            EXPECT_EQ(planted, 1u) << what << ": the planted thing alone is left";
+            std::filesystem::remove(target);
+            std::filesystem::remove(dataPath("fresh.bvdb"));
+        }
+    }
+    // A database file of another user (given away, where the test may) is read, never written.
+    const std::string path = dataPath("db.bvdb");
+    if (chown(path.c_str(), 65534, 65534) == 0) {
+        const std::string before = readFile(path);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        ASSERT_TRUE(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr).ok());
+        bv::Connection *other = nullptr;
+        ASSERT_TRUE(bv::connection(h, other).ok());
+        bv::Outcome refused = bv::startTransaction(*other, 0);
+        EXPECT_STATUS(refused, OPDENIED);
+        EXPECT_NE(refused.message().find("another user"), std::string::npos) << refused.message();
+        ASSERT_TRUE(bv::setConnectionOption(h, bv::kOptionDataAccessMode, bv::kDataReadOnly).ok());
+        ASSERT_TRUE(bv::startTransaction(*other, 0).ok());
+        EXPECT_GT(read(*other).store.instanceCount(person_), 0u);
+        EXPECT_TRUE(bv::commitTransaction(*other, nullptr, nullptr).ok());
+        EXPECT_TRUE(bv::startVersionAccess(*other, nullptr).ok());
+        EXPECT_TRUE(bv::endVersionAccess(*other).ok());
+        EXPECT_EQ(readFile(path), before);
+    }
+}
+
+// A killed create leaves its temporary file (named with its process's number); the next create of
+// that name removes those of processes that have ended, and no other: they never pile up.
+TEST_F(StorageTest, TheNextCreateRemovesWhatKilledCreatesLeft) {
+    ASSERT_TRUE(bv::createDatabaseFile("other").ok());
+    auto left = [&] {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
+            if (entry.path().filename().string().rfind("fresh.", 0) == 0) names.insert(entry.path().filename().string());
+        return names;
+    };
+    for (int kill = 0; kill < 3; ++kill) {
+        bv::Outcome killed = inChild([] {
+            bv::setStorageFault([](bv::StorageCall call) -> int {
+                if (call == bv::StorageCall::Flush) _exit(42);  // the create is killed before its flush
+                return 0;
+            });
+            return bv::createDatabaseFile("fresh");
+        });
+        EXPECT_STATUS(killed, FATAL);
+        EXPECT_EQ(left().size(), 1u) << "after kill " << kill << ": the last killed create's file alone";
+    }
+    // One of a process that runs still: another create of that name, in flight.
+    const std::string running = "fresh.bvdb.new." + std::to_string(getpid()) + ".0123456789abcdef";
+    writeFile(dataPath(running), "");
     EXPECT_TRUE(bv::createDatabaseFile("fresh").ok());
+    EXPECT_EQ(left(), (std::set<std::string>{"fresh.bvdb", running}));
+    EXPECT_TRUE(std::filesystem::exists(dataPath("other.bvdb")));
+}
+
+// A file whose kind cannot be read (fstat fails) is reported as that failure, whichever of the
+// operation's fstat calls it is, never as a file of the wrong kind.
+TEST_F(StorageTest, AFailedFstatIsReportedAsWhatItIs) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    struct Step {
+        const char *what;
+        std::function<bv::Outcome()> prepare, run;  // the faults are planned between the two
+    };
+    auto none = [] { return bv::success(); };
+    const Step steps[] = {
+        {"connect", none,
+         [] {
+             int32_t h = 0;
+             BV_TRY(bv::allocateConnection(h));
+             return bv::connectDatabase(h, "localhost", "db", nullptr, nullptr);
+         }},
+        {"a transaction start", none, [&] { return bv::startTransaction(c, 0); }},
+        {"a commit",
+         [&] {
+             BV_TRY(bv::startTransaction(c, 0));
+             bv::ObjectId id = 0;
+             return write(c).createObject(person_, id);
+         },
+         [&] { return bv::commitTransaction(c, nullptr, nullptr); }},
+    };
+    for (const Step &step : steps) {
+        for (int nth = 1; nth < 10; ++nth) {
+            bv::Outcome o = inChild([&] {
+                BV_TRY(step.prepare());
+                planFaults({{bv::StorageCall::Stat, nth, EIO}});
+                bv::Outcome done = step.run();
+                return faultsFired() ? done : bv::failure(bv::Status::ENDOFSTREAM, "not reached");
+            });
+            if (o.status() == bv::Status::ENDOFSTREAM) break;
+            const std::string where = std::string(step.what) + ", fstat " + std::to_string(nth) + ": " + o.message();
+            EXPECT_STATUS(o, SYSTEMERROR);
+            EXPECT_NE(o.message().find(std::strerror(EIO)), std::string::npos) << where;
+            EXPECT_EQ(o.message().find("not a regular file"), std::string::npos) << where;
+        }
+    }
 }
 
 TEST_F(StorageTest, TheDataFolderMayBeALink) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "database.h"
 #include "sql_fixture.h"
 
@@ -330,6 +334,192 @@ TEST_F(SqlExecutor, ReadingNeedsAccessAndWritingATransaction) {
     ASSERT_TRUE(bv::endVersionAccess(*connection_).ok());
 }
 
+// Classes N (a NaN among numbers) and L (integers no double holds, beside reals), each case run by
+// the scan, then through indexes in memory, then through indexes in the table: every path finds
+// the same rows in the same order.
+class SqlNumbers : public SqlFixture {
+protected:
+    void SetUp() override {
+        SqlFixture::SetUp();
+        run("CREATE CLASS N (name STRING, d DOUBLE, dl DOUBLE_LIST)");
+        run("INSERT INTO N VALUES ('a', 3, {1, 0}), ('b', 0, {0}), ('c', 1, {1, 2}), ('d', 2, {1}), ('e', -1, {}),"
+            " ('f', 0, {})");
+        const double nan = std::nan("");
+        Value v;
+        ASSERT_TRUE(Value::real(BV_DOUBLE, nan, v).ok());
+        set("N", "b", "d", v);
+        set("N", "f", "d", v);
+        ASSERT_TRUE(Value::reals(BV_DOUBLE_LIST, {1, nan}, v).ok());
+        set("N", "a", "dl", v);
+        ASSERT_TRUE(Value::reals(BV_DOUBLE_LIST, {nan}, v).ok());
+        set("N", "b", "dl", v);
+        run("CREATE CLASS L (name STRING, l LONG, d DOUBLE)");
+        run("INSERT INTO L VALUES ('p', 9007199254740993, 9007199254740992.0), ('q', 9007199254740992, 0),"
+            " ('r', 9223372036854775807, 0), ('s', 9223372036854775806, 0), ('t', -9223372036854775808, 0),"
+            " ('u', 0, 0.5)");
+    }
+
+    // Sets an attribute of the object of class cls named name, for values no literal writes.
+    void set(const char *cls, const char *name, const char *attribute, const Value &v) {
+        const bv::sql::ExecResult found = run(std::string("SELECT OID FROM ") + cls + " WHERE name = '" + name + "'");
+        ASSERT_EQ(found.objects.size(), 1u);
+        bv::Database *db = nullptr;
+        ASSERT_TRUE(connection_->writeView(db).ok());
+        const bv::ClassDef *c = db->schema.findClass(cls);
+        ASSERT_TRUE(db->setValue(found.objects[0], db->schema.findClassAttribute(c->id, attribute)->id, v).ok());
+    }
+
+    std::string names(const std::string &query) {
+        std::string out;
+        for (const auto &row : run(query).rows) out += row.at(0).asText();
+        return out;
+    }
+};
+
+TEST_F(SqlNumbers, NumbersCompareAndSortAsTheyAreWithOrWithoutAnIndex) {
+    struct Case {
+        const char *query;
+        const char *names;
+    } cases[] = {
+        // NaN sorts before every number, and DESC is the reverse (ties keep identifier order).
+        {"SELECT name FROM N ORDER BY d", "bfecda"},
+        {"SELECT name FROM N ORDER BY d DESC", "adcebf"},
+        {"SELECT name FROM N ORDER BY d DESC, name DESC", "adcefb"},
+        {"SELECT name FROM N WHERE d > 0 ORDER BY d DESC", "adc"},
+        // Lists element by element, in that order: {} {NaN} {1} {1, NaN} {1, 2}.
+        {"SELECT name FROM N ORDER BY dl", "efbdac"},
+        {"SELECT name FROM N ORDER BY dl DESC", "cadbef"},
+        // NaN meets no comparison with a number but <>.
+        {"SELECT name FROM N WHERE d = 5", ""},
+        {"SELECT name FROM N WHERE d >= -100", "acde"},
+        {"SELECT name FROM N WHERE d < 100", "acde"},
+        {"SELECT name FROM N WHERE d <= 1 AND d >= 1", "c"},
+        {"SELECT name FROM N WHERE d >= 5 AND d <= 3", ""},
+        {"SELECT name FROM N WHERE 1 < d", "ad"},
+        {"SELECT name FROM N WHERE d <> 1", "abdef"},
+        {"SELECT name FROM N WHERE NOT (d = 1)", "abdef"},
+        {"SELECT name FROM N WHERE d = d", "acde"},
+        {"SELECT name FROM N WHERE d <> d", "bf"},
+        {"SELECT name FROM N WHERE d + 0 > -100", "acde"},
+        // An integer against a real, exactly: 9007199254740992.0 is 2^53, 9.2233720368547758e18
+        // is 2^63, and a real literal is the nearest double (9007199254740993.0 is 2^53 too).
+        {"SELECT name FROM L WHERE l = 9007199254740992.0", "q"},
+        {"SELECT name FROM L WHERE l > 9007199254740992.0", "prs"},
+        {"SELECT name FROM L WHERE 9007199254740992.0 < l", "prs"},
+        {"SELECT name FROM L WHERE l < 9007199254740993.0", "tu"},
+        {"SELECT name FROM L WHERE l <= 9007199254740993.0", "qtu"},
+        {"SELECT name FROM L WHERE l >= 9.2233720368547758e18", ""},
+        {"SELECT name FROM L WHERE l < 9.2233720368547758e18", "pqrstu"},
+        {"SELECT name FROM L WHERE l >= -9.2233720368547758e18", "pqrstu"},
+        {"SELECT name FROM L WHERE l > -9.2233720368547758e18", "pqrsu"},
+        {"SELECT name FROM L WHERE l <= -9.2233720368547758e18", "t"},
+        {"SELECT name FROM L WHERE l > 1e300 OR l < -1e300", ""},
+        {"SELECT name FROM L WHERE l > -0.5 AND l < 0.5", "u"},
+        {"SELECT name FROM L WHERE l = 0.5", ""},
+        {"SELECT name FROM L WHERE d = 9007199254740993", ""},
+        {"SELECT name FROM L WHERE d = 9007199254740992", "p"},
+        {"SELECT name FROM L WHERE d < 9007199254740993 AND d > 9007199254740991", "p"},
+        {"SELECT name FROM L ORDER BY l DESC", "rspqut"},
+    };
+    const char *const indexes[] = {"CREATE INDEX nd ON N (d)", "CREATE INDEX ll ON L (l)",
+                                   "CREATE INDEX ld ON L (d)"};
+    const char *const paths[] = {"by the scan", "through indexes in memory", "through indexes in the table"};
+    for (int path = 0; path < 3; ++path) {
+        SCOPED_TRACE(paths[path]);
+        if (path == 1) {
+            for (const char *index : indexes) run(index);
+        } else if (path == 2) {
+            ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.query);
+            EXPECT_EQ(names(c.query), c.names);
+        }
+    }
+}
+
+// Rows (1, 0) and (10, 2); each statement runs on them by the scan and then through an index on x,
+// and gives the same rows, counts and errors both ways: an AND chain tests its terms without
+// arithmetic (which cannot fail) first, the others only for the objects that pass them.
+TEST_F(SqlExecutor, AnIndexChangesNoResultAndNoError) {
+    run("CREATE CLASS T (x INTEGER, y LONG)");
+    run("INSERT INTO T VALUES (1, 0), (10, 2)");
+    ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+    const std::string byZero = "error " + std::to_string(BRENVIK_DIVISION_BY_ZERO) + " at 1:";
+    const std::string overflow = "error " + std::to_string(BRENVIK_INVALID_NUM_VALUE) + " at 1:";
+    struct Case {
+        const char *statement;
+        std::string outcome;  // the result and the rows after it, or the error's status and position
+    } cases[] = {
+        {"SELECT x, y FROM T WHERE 10 / y > 0 AND x > 5", "1 object selected: 10 2 | 1 0 10 2"},
+        {"SELECT x, y FROM T WHERE x > 5 AND 10 / y > 0", "1 object selected: 10 2 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE 10 / y > 0 AND 5 < x", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE (10 / y > 0 OR x = 1) AND x = 10", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE NOT (10 / y = 0) AND x > 1", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE x > 0 AND (10 / y > 0 AND x > 5)", "1 object selected: 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE y * 9223372036854775807 > 0 AND x < 5", "0 objects selected: | 1 0 10 2"},
+        // Every AND chain tests its terms without arithmetic first, wherever it stands.
+        {"SELECT x FROM T WHERE NOT (10 / y = 0 AND x > 5)", "2 objects selected: 1 10 | 1 0 10 2"},
+        {"SELECT x FROM T WHERE 10 / y > 0 AND y > x", "0 objects selected: | 1 0 10 2"},
+        {"DELETE FROM T WHERE 10 / y = 5 AND x >= 10", "1 object removed: | 1 0"},
+        {"UPDATE T SET y = 3 WHERE 10 / y > 1 AND x = 10", "1 object updated: | 1 0 10 3"},
+        // A row that passes every comparison of a column with a constant fails the rest.
+        {"SELECT x FROM T WHERE 10 / y > 0 AND x < 5", byZero + "26"},
+        {"DELETE FROM T WHERE 10 / y = 5 AND x >= 1", byZero + "24"},
+        {"SELECT x FROM T WHERE y * 9223372036854775807 > 0 AND x > 5", overflow + "25"},
+        {"SELECT x FROM T WHERE x > 5 AND y > 0 AND 10 / (y - 2) = 0", byZero + "46"},
+        {"SELECT x FROM T WHERE 10 / y > 0 OR x > 5", byZero + "26"},
+    };
+    auto outcome = [&](const char *statement) {
+        bv::sql::ExecResult result;
+        bv::sql::SqlError error;
+        if (!bv::sql::execute(*connection_, statement, true, result, error)) {
+            return "error " + std::to_string(bv::code(error.status, 1)) + " at " +
+                   std::to_string(error.at.line) + ":" + std::to_string(error.at.position);
+        }
+        std::string out = result.message + ":";
+        for (const auto &row : result.rows)
+            for (const Value &v : row) out += " " + v.toText();
+        out += " |";
+        for (const auto &row : run("SELECT x, y FROM T").rows)
+            for (const Value &v : row) out += " " + v.toText();
+        return out;
+    };
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through an index" : "by the scan");
+        if (indexed) {
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+            run("CREATE INDEX tx ON T (x)");
+            ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.statement);
+            ASSERT_TRUE(bv::startTransaction(*connection_, 0).ok());
+            EXPECT_EQ(outcome(c.statement), c.outcome);
+            ASSERT_TRUE(bv::abortTransaction(*connection_).ok());
+        }
+    }
+}
+
+TEST_F(SqlExecutor, LikeCountsCharactersOfUtf8Texts) {
+    run("INSERT INTO Person (name) VALUES ('\xc3\xa9'), ('\xc3\x86r\xc3\xb8'), ('\xff\xfe')");
+    struct Case {
+        const char *pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"_", {"\xc3\xa9"}},
+        {"__", {"\xff\xfe"}},
+        {"_r\xc3\xb8", {"\xc3\x86r\xc3\xb8"}},
+        {"___", {"Ann", "Bob", "Cid", "Dee", "\xc3\x86r\xc3\xb8"}},
+        {"%\xb8", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(names(std::string("SELECT name FROM Person WHERE name LIKE '") + c.pattern + "'"), c.names);
+    }
+}
+
 TEST(SqlLike, PatternsMatchAsInSql) {
     struct Case {
         const char *text, *pattern;
@@ -347,6 +537,20 @@ TEST(SqlLike, PatternsMatchAsInSql) {
         {"abc", "a%%c", true},   {"a%c", "a%%%c", true}, {"%_", "%_", true},     {"50%off", "%f", true},
         {"a%c", "a%d", false},   {"50%off", "%of", false}, {"a%", "a%__", false}, {"%", "", false},
         {"", "_", false},        {"\\ax", "\\_x", true},  // no escape character
+        // '_' is one character of UTF-8, of one to four bytes; a byte that starts no valid
+        // character (a stray continuation, a cut or overlong form, a surrogate, above U+10FFFF)
+        // is one character of its own. Other characters match the same bytes.
+        {"\xc3\xa9", "_", true},            {"\xc3\xa9", "__", false},
+        {"\xc3\x86r\xc3\xb8", "_r\xc3\xb8", true}, {"\xc3\x86r\xc3\xb8", "_r_", true},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "_\xe6\x9c\xac_", true},
+        {"\xf0\x9f\x98\x80", "_", true},   {"\xf0\x9f\x98\x80x", "%_x", true},
+        {"\xff\xfe", "__", true},           {"\xff", "_", true},
+        {"\xc3", "_", true},                 {"\xc3x", "__", true},
+        {"\xe6\x97", "__", true},           {"\xc0\xaf", "__", true},
+        {"\xed\xa0\x80", "___", true},      {"\xf4\x90\x80\x80", "____", true},
+        {"\xa9\xa9", "__", true},           {"x\xc3\xa9", "%\xc3\xa9", true},
+        {"\xc3\xa9", "%\xa9", false},       {"x\xa9", "%\xa9", true},
+        {"\xc3\xa9\xc3\xa9", "%\xc3\xa9_", true}, {"a\xc3\xa9" "b", "a%_b", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);

@@ -56,12 +56,63 @@ TEST_F(SqlStatements, HandlesAreNeverReusedAndAlwaysChecked) {
     EXPECT_EQ(BvSQLMGetRowListElements(second, 1, 0, nullptr, nullptr, 0), BRENVIK_NULLPOINTER);
 }
 
-TEST_F(SqlStatements, FreeingTheConnectionFreesItsStatements) {
-    const size_t before = bv::sql::liveStatements();
-    ASSERT_EQ(bv::freeConnection(handle_).ok(), true);
-    EXPECT_EQ(BvSQLFreeStmt(statement_), BRENVIK_INVALID_REQUEST);
-    EXPECT_EQ(bv::sql::liveStatements(), before - 1);
-    EXPECT_EQ(BvSQLAllocStmt(&statement_), BRENVIK_NOCURRENTCONNECTION);
+// A statement goes with its connection's disconnect as with its free: the old handle then names
+// nothing, whether the connection stays away, is connected to another database or is gone.
+TEST_F(SqlStatements, DisconnectingOrFreeingTheConnectionFreesItsStatements) {
+    ASSERT_TRUE(bv::commitTransaction(*connection_, nullptr, nullptr).ok());
+    ASSERT_TRUE(bv::createDatabaseFile("u").ok());
+    enum class End { Disconnect, ConnectElsewhere, Free };
+    const struct {
+        const char *what;
+        End end;
+    } cases[] = {
+        {"disconnected", End::Disconnect},
+        {"connected to another database", End::ConnectElsewhere},
+        {"freed", End::Free},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        int32_t h = 0;
+        ASSERT_TRUE(bv::allocateConnection(h).ok());
+        ASSERT_TRUE(bv::connectDatabase(h, "localhost", "u", nullptr, nullptr).ok());
+        ASSERT_TRUE(bv::setCurrentConnection(h).ok());
+        bv::Connection *c = nullptr;
+        ASSERT_TRUE(bv::connection(h, c).ok());
+        ASSERT_TRUE(bv::startTransaction(*c, 0).ok());
+        int32_t old = 0;
+        ASSERT_EQ(BvSQLAllocStmt(&old), BRENVIK_SUCCESS);
+        ASSERT_EQ(BvSQLExecDirect(old, "CREATE CLASS Item (name STRING)"), BRENVIK_SUCCESS) << BvError();
+        ASSERT_EQ(BvSQLExecDirect(old, "INSERT INTO Item (name) VALUES ('here')"), BRENVIK_SUCCESS) << BvError();
+        ASSERT_EQ(BvSQLExecDirect(old, "SELECT name FROM Item"), BRENVIK_SUCCESS) << BvError();
+        const size_t before = bv::sql::liveStatements();
+
+        if (k.end == End::Free) {
+            ASSERT_TRUE(bv::freeConnection(h).ok());
+        } else {
+            ASSERT_TRUE(bv::disconnectDatabase(h).ok());
+        }
+        if (k.end == End::ConnectElsewhere) {
+            ASSERT_TRUE(bv::connectDatabase(h, "localhost", "t", nullptr, nullptr).ok());
+            ASSERT_TRUE(bv::startTransaction(*c, 0).ok());
+        }
+        EXPECT_EQ(BvSQLNextRow(old), BRENVIK2_INVALID_REQUEST);
+        EXPECT_EQ(BvSQLGetColumnInfo(old, 1, nullptr, nullptr, nullptr), BRENVIK_INVALID_REQUEST);
+        EXPECT_EQ(BvSQLExecDirect(old, "INSERT INTO Item (name) VALUES ('stray')"), BRENVIK_INVALID_REQUEST);
+        EXPECT_EQ(BvSQLFreeStmt(old), BRENVIK_INVALID_REQUEST);
+        EXPECT_EQ(bv::sql::liveStatements(), before - 1);
+        if (k.end == End::ConnectElsewhere) {
+            bv::sql::ExecResult rows;
+            bv::sql::SqlError error;
+            ASSERT_TRUE(bv::sql::execute(*c, "SELECT name FROM Item WHERE name = 'stray'", true, rows, error))
+                << error.message;
+            EXPECT_TRUE(rows.rows.empty()) << "the old handle ran in the other database";
+        }
+        if (k.end == End::Free) {
+            EXPECT_EQ(BvSQLAllocStmt(&statement_), BRENVIK_NOCURRENTCONNECTION);
+        } else {
+            ASSERT_TRUE(bv::freeConnection(h).ok());
+        }
+    }
 }
 
 TEST_F(SqlStatements, AQueryStandsBeforeItsFirstRowAndEndsWithEndOfStream) {
@@ -346,4 +397,38 @@ TEST_F(SqlStatements, ExecFillsItsRecordOnEveryCall) {
     EXPECT_EQ(BvSQLExec("SELECT * FROM Item", &r), BRENVIK2_NOCURRENTCONNECTION);
     EXPECT_EQ(r.resultType, BV_SQL_FAILURE_RESULT);
     EXPECT_EQ(r.errorCode, BRENVIK2_NOCURRENTCONNECTION);
+}
+
+TEST_F(SqlStatements, UnsetAndSetTimesReadAsEitherTimeType) {
+    run("CREATE CLASS Times (n INTEGER, day DATE, at TIMESTAMP)");
+    run("INSERT INTO Times (n) VALUES (1)");
+    run("INSERT INTO Times VALUES (2, '29-Feb-2000 00:00:00.000000', '29-Feb-2000 13:14:15.000016')");
+    query("SELECT day, at FROM Times ORDER BY n");
+    const BvTimestamp unset{};
+    const BvTimestamp day{2000, 2, 29, 0, 0, 0, 0};
+    const BvTimestamp at{2000, 2, 29, 13, 14, 15, 16};
+    struct Case {
+        uint32_t column;
+        int32_t wanted;
+        BvTimestamp row1, row2;  // what each row reads
+    } cases[] = {
+        {1, BV_DATE, unset, day},      {1, BV_TIMESTAMP, unset, day}, {1, 0, unset, day},
+        {2, BV_TIMESTAMP, unset, at},  {2, BV_DATE, unset, day},      {2, 0, unset, at},
+    };
+    for (int row = 1; row <= 2; ++row) {
+        ASSERT_EQ(BvSQLNextRow(statement_), BRENVIK2_SUCCESS);
+        for (const Case &c : cases) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(c.column) + " as " +
+                         std::to_string(c.wanted));
+            BvTimestamp read;
+            std::memset(&read, 0x5a, sizeof read);
+            int32_t type = c.wanted;
+            ASSERT_EQ(BvSQLGetRowValue(statement_, c.column, &type, &read, nullptr), BRENVIK_SUCCESS) << BvError();
+            EXPECT_EQ(type, c.wanted ? c.wanted : (c.column == 1 ? BV_DATE : BV_TIMESTAMP));
+            const BvTimestamp &expected = row == 1 ? c.row1 : c.row2;
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                << read.year << "-" << read.month << "-" << read.day << " " << read.hour << ":" << read.minute
+                << ":" << read.second << "." << read.microseconds;
+        }
+    }
 }
