@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "codec.h"
+#include "files.h"
 #include "process_state.h"
 
 namespace bv {
@@ -507,9 +508,10 @@ struct TableWriter::Impl {
         if (buffer.size() >= (1u << 20)) flush();
     }
     void flush() {
+        const uint64_t at = offset - buffer.size();
         size_t done = 0;
         while (failed.ok() && done < buffer.size()) {
-            ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+            ssize_t n = sys::pwrite(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(at + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) failed = failure(Status::SYSTEMERROR, "cannot write " + path + ": " + std::strerror(errno));
             else done += static_cast<size_t>(n);
@@ -678,7 +680,7 @@ Outcome TableWriter::finish(const TableContents &contents) {
     // The buffer still starts at the header's place unless it was flushed since.
     w.flush();
     if (!w.failed.ok()) return w.failed;
-    if (::pwrite(w.fd, head.out.data(), kFileHeaderSize, 0) != static_cast<ssize_t>(kFileHeaderSize))
+    if (sys::pwrite(w.fd, head.out.data(), kFileHeaderSize, 0) != static_cast<ssize_t>(kFileHeaderSize))
         return failure(Status::SYSTEMERROR, "cannot write " + w.path + ": " + std::strerror(errno));
     return success();
 }
