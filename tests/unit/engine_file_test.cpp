@@ -919,6 +919,45 @@ TEST_F(Format2FileTest, AVersionWhoseArchiveIsMissingOrDamagedStaysWhereItIs) {
     }
 }
 
+// The storage seam that, at the first file status it is asked for, has another process convert
+// the file (a commit with a checkpoint) and waits for it.
+bool gConvertAtNextStat = false;
+int convertInAnotherProcess(bv::StorageCall call) {
+    if (call != bv::StorageCall::Stat || !gConvertAtNextStat) return 0;
+    gConvertAtNextStat = false;
+    const pid_t child = fork();
+    if (child == 0) {
+        bv::setStorageFault(nullptr);
+        alarm(20);
+        bv::Connection *own = nullptr;
+        _exit(ownConnection(own).ok() && !commitNewObject(*own, "Person", "conv").version.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return EIO;
+    return 0;
+}
+
+// Version access that starts while another process converts the file (right after this view
+// has looked at the file, before it opens the version's archive, which the conversion removes)
+// reads the version from the converted file.
+TEST_F(Format2FileTest, AVersionReadsWhileAnotherProcessConvertsTheFile) {
+    const Versions versions = plantFolder("archives");
+    bv::Connection &c = connect();
+    ASSERT_TRUE(checkVersions(c, versions).ok());
+    const auto archived = std::find_if(versions.begin(), versions.end(), [](const auto &v) { return v.first == "v_3"; });
+    ASSERT_NE(archived, versions.end());
+    gConvertAtNextStat = true;
+    bv::setStorageFault(convertInAnotherProcess);
+    std::string state;
+    const bv::Outcome read = accessedState(c, "v_3", state);
+    bv::setStorageFault(nullptr);
+    EXPECT_FALSE(gConvertAtNextStat) << "the other process converted the file meanwhile";
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << "the archives are gone";
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(state, archived->second);
+}
+
 // A checkpoint that converts a file, ended after any of its steps (and also one whose removal of
 // the archives went part of the way), leaves every version readable, in the archives or in the
 // new file; a later checkpoint removes what is left. So is the link that a checkpoint of the
