@@ -213,5 +213,7 @@ private:
 // The value an object reads for the attribute in a slot of its class: its own, else the
 // attribute's default, else the type's zero value.
 const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a);
+// The same for the value `own` that an object holds for the attribute (null: none).
+const Value &effectiveValue(const Value &own, const AttributeDef &a);
 
 }  // namespace bv

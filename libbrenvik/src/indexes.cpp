@@ -9,6 +9,7 @@
 // entries are read from the table's form of the object, so the table's order holds for them.
 #include <algorithm>
 
+#include "codec.h"
 #include "database.h"
 
 namespace bv {
@@ -68,14 +69,29 @@ struct TableKeys {
     }
 };
 
+// The key that the table's form of object id gives index k (one of the object's class): from the
+// object when it is decoded already, else read from its record alone (the object is not decoded
+// for it). Null when the table holds none, or its record is damaged.
+const Value *tableKeyOf(const TableFile &table, ObjectId id, const CoveringIndex &k, Value &scratch) {
+    if (const Object *o = table.decoded(id)) return keyOf(table.schema(), *o, k.index);
+    Form form;
+    if (!table.record(id, form).ok() || !form.present) return nullptr;
+    Reader r(form.bytes, form.length);
+    const AttributeDef *a = table.schema().findAttribute(k.attribute);
+    if (!a || !readObjectValue(r, table.schema(), k.attribute, scratch)) return nullptr;
+    return &effectiveValue(scratch, *a);
+}
+
+
 }  // namespace
+
 
 void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
-        const Object *stored = table->find(o.id);
-        const Value *tableKey = stored ? keyOf(table->schema(), *stored, k.index) : nullptr;
+        Value scratch;
+        const Value *tableKey = tableKeyOf(*table, o.id, k, scratch);
         if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
     }
     store.addIndexEntry(k.index, key, o.id);

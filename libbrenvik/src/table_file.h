@@ -149,6 +149,8 @@ public:
     // trim point.
     Outcome object(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;  // null also when damaged
+    // The object `id` when it is decoded already (null otherwise: nothing is read).
+    const Object *decoded(ObjectId id) const;
 
     uint32_t classCount(ObjectId cls) const;
     // Appends the class's instances (of exactly that class), ascending.
@@ -264,11 +266,14 @@ struct TableFile::CacheChunk {
     size_t bytes = sizeof(CacheChunk);  // the chunk and the objects it holds
 };
 
+inline const Object *TableFile::decoded(ObjectId id) const {
+    if (id >= nextId_ || id == 0) return nullptr;
+    const CacheChunk *chunk = cache_[id / kChunkObjects].get();
+    return chunk ? chunk->objects[id % kChunkObjects].get() : nullptr;
+}
+
 inline const Object *TableFile::find(ObjectId id) const {
-    if (id < nextId_ && id != 0) {
-        const CacheChunk *chunk = cache_[id / kChunkObjects].get();
-        if (chunk && chunk->objects[id % kChunkObjects]) return chunk->objects[id % kChunkObjects].get();
-    }
+    if (const Object *o = decoded(id)) return o;
     return findSlowly(id);
 }
 

@@ -247,18 +247,31 @@ Outcome versionState(const Database &table, const VersionSection &section, uint3
         return section.damaged("bad schema of version " + std::to_string(number));
     db->store = table.store;
     db->rebuildDerived();
-    BV_TRY(section.forEachDifference(number, [&](ObjectId id, ObjectId tableClass, const Form &form) -> Outcome {
-        Shared<Object> then;
-        if (form.present) {
-            then = Shared<Object>::make();
-            Reader o(form.bytes, form.length);
-            if (!readObject(o, db->schema, id, db->nextId, *then) || !o.atEnd() || (tableClass && then->cls != tableClass))
-                return section.damaged("bad form of object " + std::to_string(id) + " in version " + std::to_string(number));
-        }
-        if (tableClass && !table.schema.findClass(tableClass))
-            return section.damaged("bad table class of object " + std::to_string(id));
-        return db->restoreObject(id, tableClass, std::move(then));
+    // Put over the table in identifier order, which is the table's, so that its records are
+    // found one after another.
+    struct Difference {
+        ObjectId id, tableClass;
+        Form form;
+    };
+    std::vector<Difference> differences;
+    BV_TRY(section.forEachDifference(number, [&](ObjectId id, ObjectId tableClass, const Form &form) {
+        differences.push_back(Difference{id, tableClass, form});
+        return success();
     }));
+    std::sort(differences.begin(), differences.end(), [](const Difference &a, const Difference &b) { return a.id < b.id; });
+    for (const Difference &d : differences) {
+        Shared<Object> then;
+        if (d.form.present) {
+            then = Shared<Object>::make();
+            Reader o(d.form.bytes, d.form.length);
+            if (!readObject(o, db->schema, d.id, db->nextId, *then) || !o.atEnd() ||
+                (d.tableClass && then->cls != d.tableClass))
+                return section.damaged("bad form of object " + std::to_string(d.id) + " in version " + std::to_string(number));
+        }
+        if (d.tableClass && !table.schema.findClass(d.tableClass))
+            return section.damaged("bad table class of object " + std::to_string(d.id));
+        BV_TRY(db->restoreObject(d.id, d.tableClass, std::move(then)));
+    }
     out = std::move(db);
     return success();
 }
