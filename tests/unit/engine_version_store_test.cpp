@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -300,6 +301,11 @@ private:
     bool convertedOnce_ = false;
 };
 
+void PrintTo(const History::Shape &k, std::ostream *os) {
+    *os << "seed " << k.seed << ", " << k.commits << " commits, a version every " << k.versionEvery
+        << ", a checkpoint every " << k.checkpointEvery << (k.converted ? ", converted" : "");
+}
+
 class VersionSectionTest : public ::testing::TestWithParam<History::Shape> {};
 
 TEST_P(VersionSectionTest, EveryVersionReadsItsStateFromTheFewestForms) {
@@ -319,7 +325,13 @@ std::vector<History::Shape> shapes() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(RandomHistories, VersionSectionTest, ::testing::ValuesIn(shapes()));
+INSTANTIATE_TEST_SUITE_P(RandomHistories, VersionSectionTest, ::testing::ValuesIn(shapes()),
+                         [](const ::testing::TestParamInfo<History::Shape> &p) {
+                             const History::Shape &k = p.param;
+                             return "Seed" + std::to_string(k.seed) + "_VersionEvery" + std::to_string(k.versionEvery) +
+                                    "_CheckpointEvery" + std::to_string(k.checkpointEvery) +
+                                    (k.converted ? "_Converted" : "");
+                         });
 
 TEST(VersionSectionDamageTest, DamageFailsTheReadsThatMeetItAndTheNextBuild) {
     History history({11, 150, 3, 30, false});
