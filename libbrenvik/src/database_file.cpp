@@ -743,6 +743,10 @@ Outcome DatabaseFile::keepVersions(const Database &state, bool committing, const
     if (header_.format == kSectionlessFormat && ::lstat(paths_.archive(header_.serial).c_str(), &st) == 0 &&
         st.st_dev == device_ && st.st_ino == inode_ && !listed(archives, header_.serial))
         archives.push_back(header_.serial);
+    // An archive that a version left where it is still reads from is kept.
+    for (const NamedVersion &k : kept)
+        if (k.place != kVersionInSection && k.serial != header_.serial)
+            archives.erase(std::remove(archives.begin(), archives.end(), k.serial), archives.end());
     out = std::move(kept);
     return success();
 }

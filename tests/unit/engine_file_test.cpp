@@ -919,6 +919,26 @@ TEST_F(Format2FileTest, AVersionWhoseArchiveIsMissingOrDamagedStaysWhereItIs) {
     }
 }
 
+// An archive that holds one version that converts and one that fails (not in it) is kept for the
+// one that stays where it is.
+TEST_F(Format2FileTest, AnArchiveAVersionStillReadsFromIsKept) {
+    Versions versions = plantFolder("from_format1");
+    const auto old2 = std::find_if(versions.begin(), versions.end(), [](const auto &v) { return v.first == "old_2"; });
+    ASSERT_NE(old2, versions.end());
+    plant("db.v0.bvdb", legacyFile(legacyPayload(latest_, {*old2}), 5));  // old_4 is not in it
+    bv::Connection &c = connect();
+    std::string state;
+    EXPECT_STATUS(accessedState(c, "old_4", state), NOSUCHVERSION);
+    ASSERT_FALSE(commitNewObject(c, "Person", "conv").version.empty());
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v0.bvdb"}));
+    EXPECT_STATUS(accessedState(c, "old_4", state), NOSUCHVERSION);
+    ASSERT_TRUE(accessedState(c, "old_2", state).ok());
+    EXPECT_EQ(state, old2->second);
+    std::filesystem::remove(dataPath("db.v0.bvdb"));
+    ASSERT_TRUE(accessedState(c, "old_2", state).ok()) << "old_2 reads from the database file";
+    EXPECT_EQ(state, old2->second);
+}
+
 // The storage seam that, at the first file status it is asked for, has another process convert
 // the file (a commit with a checkpoint) and waits for it.
 bool gConvertAtNextStat = false;
