@@ -82,9 +82,7 @@ const Value *tableKeyOf(const TableFile &table, ObjectId id, const CoveringIndex
     return &effectiveValue(scratch, *a);
 }
 
-
 }  // namespace
-
 
 void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
