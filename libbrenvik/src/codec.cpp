@@ -387,6 +387,17 @@ void writeObject(Writer &w, const Schema &, const Object &o) {
     }
 }
 
+bool readObjectValue(Reader &r, const Schema &s, ObjectId attribute, Value &out) {
+    const uint64_t cls = r.varint();
+    const ClassDef *c = !r.bad() && cls <= UINT32_MAX ? s.findClass(static_cast<ObjectId>(cls)) : nullptr;
+    if (!c) return false;
+    auto slot = c->attributeSlot.find(attribute);
+    if (slot == c->attributeSlot.end() || r.varint() != c->attributes.size()) return false;
+    for (uint32_t i = 0; i <= slot->second; ++i)
+        if (!r.value(c->attributeTypes[i], out)) return false;
+    return true;
+}
+
 bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out) {
     auto validId = [&](uint64_t v) { return v >= 1 && v < nextId; };
     Object o;

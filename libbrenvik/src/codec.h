@@ -162,5 +162,9 @@ bool readSchema(Reader &r, ObjectId nextId, Schema &out);
 void writeObject(Writer &w, const Schema &s, const Object &o);
 // Reads the object `id` written by writeObject and checks it against the schema (see the top).
 bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out);
+// Reads from an object's form the value it holds for one attribute (null: none set), reading past
+// the values before it and nothing after; false for a form that does not have the attribute or is
+// malformed up to it.
+bool readObjectValue(Reader &r, const Schema &s, ObjectId attribute, Value &out);
 
 }  // namespace bv

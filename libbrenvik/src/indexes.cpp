@@ -9,6 +9,7 @@
 // entries are read from the table's form of the object, so the table's order holds for them.
 #include <algorithm>
 
+#include "codec.h"
 #include "database.h"
 
 namespace bv {
@@ -51,9 +52,9 @@ Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
     return success();
 }
 
-// The key of a table entry, read from the table's form of its object.
+// The key of a table entry, read from the table's form of its object under the table's schema
+// (a named version older than the table has no class that only the table's objects have).
 struct TableKeys {
-    const Schema &schema;
     const TableFile &table;
     ObjectId index;
 
@@ -62,11 +63,24 @@ struct TableKeys {
         BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
         const Object *o = nullptr;
         BV_TRY(table.object(id, o));
-        key = o ? keyOf(schema, *o, index) : nullptr;
+        key = o ? keyOf(table.schema(), *o, index) : nullptr;
         if (!key) return failure(Status::DBNOTINIT, "the database file is damaged: a bad index entry");
         return success();
     }
 };
+
+// The key that the table's form of object id gives index k (one of the object's class): from the
+// object when it is decoded already, else read from its record alone (the object is not decoded
+// for it). Null when the table holds none, or its record is damaged.
+const Value *tableKeyOf(const TableFile &table, ObjectId id, const CoveringIndex &k, Value &scratch) {
+    if (const Object *o = table.decoded(id)) return keyOf(table.schema(), *o, k.index);
+    Form form;
+    if (!table.record(id, form).ok() || !form.present) return nullptr;
+    Reader r(form.bytes, form.length);
+    const AttributeDef *a = table.schema().findAttribute(k.attribute);
+    if (!a || !readObjectValue(r, table.schema(), k.attribute, scratch)) return nullptr;
+    return &effectiveValue(scratch, *a);
+}
 
 }  // namespace
 
@@ -74,8 +88,8 @@ void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
-        const Object *stored = table->find(o.id);
-        const Value *tableKey = stored ? keyOf(schema, *stored, k.index) : nullptr;
+        Value scratch;
+        const Value *tableKey = tableKeyOf(*table, o.id, k, scratch);
         if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
     }
     store.addIndexEntry(k.index, key, o.id);
@@ -99,7 +113,7 @@ Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool
     stands = true;
     if (!store.overlaid(id)) return success();
     const Value *tableKey = nullptr;
-    BV_TRY((TableKeys{schema, table, index})(position, tableKey));
+    BV_TRY((TableKeys{table, index})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
     stands = key && keyOrder(*key, *tableKey) == 0;
@@ -162,7 +176,7 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
         for (size_t p = range.first; p < range.last; ++p) {
             ObjectId id = 0;
             bool stands = true;
@@ -186,7 +200,7 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, *table, index.id}, range));
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
         out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -205,7 +219,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
         return success();
     }
     const size_t n = table->indexSize(index.id);
-    const TableKeys keys{schema, *table, index.id};
+    const TableKeys keys{*table, index.id};
     const IndexEntryLess less;
     size_t next = 0;
     Outcome failed = success();
@@ -257,6 +271,20 @@ Outcome Database::replayObject(Shared<Object> o) {
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);
+    return success();
+}
+
+Outcome Database::restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form) {
+    // The table keeps entries of every index this older schema keeps entries of (schemas only
+    // grow), so the store holds no entry of an object it has not put.
+    if (!form) {
+        if (tableClass) store.remove(id, tableClass);
+        return success();
+    }
+    if (tableClass) return replayObject(std::move(form));
+    const Object &then = *form;
+    store.putOlder(std::move(form));
+    indexObject(then);
     return success();
 }
 

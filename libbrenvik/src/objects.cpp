@@ -176,7 +176,10 @@ Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId
 }
 
 const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a) {
-    const Value &v = o.values[slot];
+    return effectiveValue(o.values[slot], a);
+}
+
+const Value &effectiveValue(const Value &v, const AttributeDef &a) {
     if (!v.isNull()) return v;
     if (!a.defaultValue.isNull()) return a.defaultValue;
     // The type's zero value, made once per type and kept with the process state (map nodes do
