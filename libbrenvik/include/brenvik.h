@@ -29,25 +29,26 @@
  *  8. Nothing throws across this interface; the library is not thread-safe (the host runs one
  *     command at a time).
  *  9. A database file is read on demand: connecting checks its header and its directory, and an
- *     object's stored form is checked when it is first read. Damage found then fails that read
- *     (any operation that reads the object, also a query that only tests or orders by its values)
- *     with BRENVIK_DBNOTINIT, never a null value, a row left out or an object skipped with
- *     success; nothing else is affected. The commits since the file was last rewritten follow it
- *     as records, each checked when read: a record cut short or failing its checksum at the end
- *     is a torn last write (a crash during a commit), ignored and cut off by the next commit; one
- *     that a whole record follows is damage, and connecting and starting a transaction or version
- *     access fail with BRENVIK_DBNOTINIT naming its offset, cutting nothing. So does a record that
- *     changes an object whose stored form is damaged. A database file that another user owns is
- *     read but never written: a read-write transaction on it is refused with BRENVIK_OPDENIED.
- *     Objects read are kept decoded for every connection of the process within 128 MiB per
- *     open database file. Once the decoded objects near that, a read of one value or of the
- *     class of an object that is not decoded (BvGetValue, a query's conditions, orders and rows,
- *     an entry point stream, a class test) reads it from the file without decoding or keeping
- *     it; any other read decodes it, and past the 128 MiB the objects that no transaction or
- *     version access holds are dropped and decoded again when next read. So reading a whole
- *     database, however large, takes at most that memory, the file's pages read, the objects
- *     that the open transactions changed, and per connection the objects committed since the
- *     file's last checkpoint (at most 4 MiB of the file's log).
+ *     object's stored form is checked when it is first read. Damage found then fails that read (any
+ *     operation that reads the object, also a query that only tests or orders by its values) with
+ *     BRENVIK_DBNOTINIT, never a null value, a row left out or an object skipped with success;
+ *     nothing else is affected. The older forms that a named version keeps are checked when access
+ *     to that version starts: damage there fails the start (BRENVIK_DBNOTINIT). The commits since
+ *     the file was last rewritten follow it as records, each checked when read: a record cut short
+ *     or failing its checksum at the end is a torn last write (a crash during a commit), ignored
+ *     and cut off by the next commit; one that a whole record follows is damage, and connecting and
+ *     starting a transaction or version access fail with BRENVIK_DBNOTINIT naming its offset,
+ *     cutting nothing. So does a record that changes an object whose stored form is damaged. A
+ *     database file that another user owns is read but never written: a read-write transaction on
+ *     it is refused with BRENVIK_OPDENIED. Objects read are kept decoded for every connection of
+ *     the process within 128 MiB per open database file. Once the decoded objects near that, a read
+ *     of one value or of the class of an object that is not decoded (BvGetValue, a query's
+ *     conditions, orders and rows, an entry point stream, a class test) reads it from the file
+ *     without decoding or keeping it; any other read decodes it, and past the 128 MiB the objects
+ *     that no transaction or version access holds are dropped and decoded again when next read. So
+ *     reading a whole database, however large, takes at most that memory, the file's pages read,
+ *     the objects that the open transactions changed, and per connection the objects committed
+ *     since the file's last checkpoint (at most 4 MiB of the file's log).
  * 10. A commit is read by no one, in any process, before it is durable (flushed to disk). A
  *     connect, transaction start or version access that comes while another connection's commit
  *     is being made durable waits for it, at most 10 s, then fails with BRENVIK_WRITEWAITTIME.
@@ -434,16 +435,17 @@ BV_API int32_t BvTimeExtract(const char *text, BvTimestamp *t);
 /* BvCreateDatabase: creates an empty database (for the SQL shell and tests).
  *   host  in  "localhost", "127.0.0.1" or this machine's name
  *   name  in  a plain name: 1 to 64 letters, digits or underscores
- * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else
- * $HOME/.brenvik/data, else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the
- * file is mode 0600. Beside it lie <name>.lock (the write lock), <name>.v<n>.bvdb (earlier files
- * kept because named versions live in them, mode 0600) and, while a checkpoint or a create writes
- * a new file, a temporary file <name>.bvdb.tmp.<random> or <name>.bvdb.new.<process>.<random>,
- * made anew (O_EXCL), so that nothing another program put in the folder is taken for one; the next
- * checkpoint or create removes this user's stale ones. The data folder may be a symbolic link; the
- * files in it may not: the engine never follows a link at one of their names, and refuses a link
- * there (or anything but a regular file), leaving it as it is: BRENVIK_DBNOTINIT for the database
- * file (BvConnectDatabase, BvStartTransaction), BRENVIK_SYSTEMERROR for the lock file
+ * The database is the file <name>.bvdb in the data folder: $BRENVIK_DATA, else $HOME/.brenvik/data,
+ * else /tmp/brenvik-<uid>; the folder is made (mode 0700) when missing and the file is mode 0600.
+ * Beside it lie <name>.lock (the write lock), <name>.v<n>.bvdb (files that earlier versions of the
+ * library kept for named versions, mode 0600, until the database's next checkpoint takes their
+ * versions into its file and removes them) and, while a checkpoint or a create writes a new file, a
+ * temporary file <name>.bvdb.tmp.<random> or <name>.bvdb.new.<process>.<random>, made anew
+ * (O_EXCL), so that nothing another program put in the folder is taken for one; the next checkpoint
+ * or create removes this user's stale ones. The data folder may be a symbolic link; the files in it
+ * may not: the engine never follows a link at one of their names, and refuses a link there (or
+ * anything but a regular file), leaving it as it is: BRENVIK_DBNOTINIT for the database file
+ * (BvConnectDatabase, BvStartTransaction), BRENVIK_SYSTEMERROR for the lock file
  * (BvStartTransaction).
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NULLPOINTER; BRENVIK_NOSUCHHOST; BRENVIK_EMPTYSTRING,
  * BRENVIK_DBNAMETOOLONG, BRENVIK_INVALARG (name not plain); BRENVIK_INVALCREATION (it exists);
@@ -541,7 +543,12 @@ BV_API BvStatus BvStartTransaction(int32_t number);
  * new file renamed over the old one), and a commit too large for a record is made that way. A
  * crash at any moment leaves either the last committed state or the new one; a record a crash cut
  * short is ignored (convention 9). A commit that changed nothing and names no version writes
- * nothing; one that names a version writes the record that keeps the name.
+ * nothing; one that names a version writes the record that keeps the name. A named version costs
+ * the disk of what it holds that later states do not share: a checkpoint keeps in the new file the
+ * older forms of the objects changed since each version (each form once, for all the versions it
+ * serves), never a copy of the database. A commit that cannot get the disk space it needs fails
+ * (BRENVIK_SYSTEMERROR) and leaves the database as it was; once space is freed, commits succeed
+ * again.
  *   prefix       in   null, or 1 to 32 letters, digits or underscores: the committed state is also
  *                     kept as the named version "<prefix>_<n>" (n: the database's commit count)
  *   versionName  out  may be null; set to the version's name, or to null when no version was
@@ -581,8 +588,10 @@ BV_API BvStatus BvAbortTransaction(void);
 
 /* BvStartVersionAccess: starts read-only access on the current connection.
  *   versionName  in  null: the latest committed state; else a name that a commit handed out. A
- *                    named version reads the state it named for as long as the database's files
- *                    exist (also after checkpoints, from the file kept for it).
+ *                    named version reads the state it named for as long as the database exists,
+ *                    from any process (also after checkpoints, from the database file itself).
+ * Starting access to a named version costs what it differs in from the latest state (the objects
+ * changed since it), however old it is.
  * Writes under version access give BRENVIK_VERSIONMODE.
  * Statuses: BRENVIK_SUCCESS; BRENVIK_NOCURRENTCONNECTION; BRENVIK_INVALCONNECTIONSTATE;
  * BRENVIK_NESTEDVERSION; BRENVIK_TRANSOPENED (a transaction is open); BRENVIK_NOSUCHVERSION;

@@ -15,11 +15,6 @@ constexpr size_t kRecordHead = 12;
 constexpr uint8_t kWithSchema = 1, kWithVersion = 2;
 constexpr uint8_t kRemoved = 0, kWhole = 1;
 
-struct Change {
-    ObjectId id = 0;
-    Shared<Object> object;  // null: removed
-};
-
 }  // namespace
 
 std::string encodeCommit(const Database &working, const LogPosition &at, const std::string *versionName,
@@ -75,49 +70,65 @@ size_t findRecordMagic(const uint8_t *bytes, size_t n, size_t from) {
     return found ? static_cast<size_t>(static_cast<const uint8_t *>(found) - bytes) : n;
 }
 
-Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosition &at, Database &db,
-                    std::vector<NamedVersion> &versions) {
+Outcome readRecord(const uint8_t *record, size_t size, const LogPosition &at, const Schema &current,
+                   ObjectId nextIdBefore, LogRecord &out) {
     auto bad = [&] {
         return failure(Status::DBNOTINIT, "the database file is damaged: a bad commit record at " +
                                               std::to_string(at.offset));
     };
-    // Decode all of it, then apply.
+    LogRecord rec;
     Reader r(record + kRecordHead, size - kRecordOverhead);
-    const uint64_t commitCount = r.u64();
-    const ObjectId nextId = r.u32();
+    rec.commitCount = r.u64();
+    rec.nextId = r.u32();
     const uint8_t flags = r.u8();
-    if (r.bad() || commitCount != at.commitCount + 1 || nextId < db.nextId || nextId - 1 > kMaxObjectId ||
+    if (r.bad() || rec.commitCount != at.commitCount + 1 || rec.nextId < nextIdBefore || rec.nextId - 1 > kMaxObjectId ||
         (flags & ~(kWithSchema | kWithVersion)))
         return bad();
-    Schema schema;
-    if ((flags & kWithSchema) && !readSchema(r, nextId, schema)) return bad();
-    const Schema &s = (flags & kWithSchema) ? schema : db.schema;
-    std::string versionName = (flags & kWithVersion) ? r.str() : std::string();
-    std::vector<Change> changes(r.count(5));
-    for (Change &c : changes) {
+    rec.withSchema = flags & kWithSchema;
+    if (rec.withSchema) {
+        const uint8_t *from = r.here();
+        if (!readSchema(r, rec.nextId, rec.schema)) return bad();
+        rec.schemaBytes = Form::of(from, static_cast<size_t>(r.here() - from));
+    }
+    const Schema &s = rec.withSchema ? rec.schema : current;
+    rec.named = flags & kWithVersion;
+    if (rec.named) rec.versionName = r.str();
+    rec.changes.resize(r.count(5));
+    for (LogChange &c : rec.changes) {
         c.id = r.u32();
         const uint8_t kind = r.u8();
         if (kind == kWhole) {
+            const uint8_t *from = r.here();
             c.object = Shared<Object>::make();
-            if (!readObject(r, s, c.id, nextId, *c.object)) return bad();
+            if (!readObject(r, s, c.id, rec.nextId, *c.object)) return bad();
+            c.form = Form::of(from, static_cast<size_t>(r.here() - from));
         } else if (kind != kRemoved) {
             return bad();
         }
     }
     if (r.bad() || !r.atEnd()) return bad();
+    rec.end = at.offset + size;
+    out = std::move(rec);
+    return success();
+}
 
-    if (flags & kWithSchema) {
+Outcome applyRecord(const uint8_t *record, size_t size, uint64_t serial, LogPosition &at, Database &db,
+                    std::vector<NamedVersion> &versions) {
+    // Decode all of it, then apply.
+    LogRecord rec;
+    BV_TRY(readRecord(record, size, at, db.schema, db.nextId, rec));
+    if (rec.withSchema) {
         std::vector<ObjectId> known;
         for (const auto &e : db.schema.indexes) known.push_back(e.first);
-        db.schema = std::move(schema);
+        db.schema = std::move(rec.schema);
         BV_TRY(db.fillNewIndexes(known));
     }
-    db.nextId = nextId;
-    for (Change &c : changes) BV_TRY(c.object ? db.replayObject(std::move(c.object)) : db.replayRemoval(c.id));
-    at.offset += size;
+    db.nextId = rec.nextId;
+    for (LogChange &c : rec.changes) BV_TRY(c.object ? db.replayObject(std::move(c.object)) : db.replayRemoval(c.id));
+    at.offset = rec.end;
     at.chain = recordChecksum(record, size);
-    at.commitCount = commitCount;
-    if (flags & kWithVersion) versions.push_back(NamedVersion{versionName, serial, at.offset, kTableFormat});
+    at.commitCount = rec.commitCount;
+    if (rec.named) versions.push_back(NamedVersion{rec.versionName, serial, at.offset, kVersionInFile});
     return success();
 }
 

@@ -58,6 +58,30 @@ uint64_t recordChecksum(const uint8_t *record, size_t size);
 // The first place in bytes[from, n) where a record's magic lies, n when there is none.
 size_t findRecordMagic(const uint8_t *bytes, size_t n, size_t from);
 
+// A change in a record: the object's new form, decoded and in bytes (null and absent: removed).
+struct LogChange {
+    ObjectId id = 0;
+    Shared<Object> object;
+    Form form;
+};
+// A whole record read back; its forms' bytes are the record's.
+struct LogRecord {
+    uint64_t end = 0;  // the file offset after it
+    uint64_t commitCount = 0;
+    ObjectId nextId = 1;
+    bool withSchema = false;
+    Schema schema;     // when withSchema
+    Form schemaBytes;  // the same, encoded
+    bool named = false;
+    std::string versionName;
+    std::vector<LogChange> changes;
+};
+// Decodes a whole record (checkRecord) of `size` bytes that lies at at.offset, read under the
+// schema in effect before it and after a state whose next identifier is nextIdBefore.
+// BRENVIK_DBNOTINIT for a record whose content does not decode.
+Outcome readRecord(const uint8_t *record, size_t size, const LogPosition &at, const Schema &current,
+                   ObjectId nextIdBefore, LogRecord &out);
+
 // Applies to db a whole record (checkRecord) of `size` bytes that lies at at.offset, advancing
 // `at`. A version name in it is added to versions with its offset (the record's end) and the
 // file's serial. BRENVIK_DBNOTINIT for a record whose content does not decode (db is then as

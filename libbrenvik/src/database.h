@@ -112,6 +112,10 @@ public:
     // BRENVIK_DBNOTINIT when the object's former form, which they read, is damaged.
     Outcome replayObject(Shared<Object> o);
     Outcome replayRemoval(ObjectId id);
+    // A named version older than the table, built over the table: the form an object had then
+    // (null: it did not exist), where the table holds it as an object of class tableClass (0:
+    // the table holds none). BRENVIK_DBNOTINIT when the table's form, which it reads, is damaged.
+    Outcome restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form);
     // After the schema was replaced by one read back: gives the indexes not among `known` their
     // entries. BRENVIK_DBNOTINIT when an object they cover is damaged.
     Outcome fillNewIndexes(const std::vector<ObjectId> &known);

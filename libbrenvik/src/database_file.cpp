@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "codec.h"
 #include "commit_log.h"
 #include "files.h"
+#include "version_store.h"
 
 namespace bv {
 namespace {
@@ -191,6 +194,8 @@ Outcome replayRecords(LogReader &log, bool toTheEnd, const std::string &path, ui
 struct Opened {
     std::shared_ptr<const TableFile> table;
     FileHeader header;
+    std::shared_ptr<const Database> tableState;  // the table's alone
+    std::vector<uint64_t> leftArchives;
     std::shared_ptr<const Database> state;
     LogPosition log;
     std::vector<NamedVersion> versions;
@@ -207,6 +212,7 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
     db->schema = std::move(contents.schema);
     db->store = ObjectStore(table);
     db->rebuildDerived();
+    out.tableState = std::make_shared<const Database>(*db);
     LogPosition log{header.tableLength, header.checksum, header.commitCount};
     LogReader reader(fd, std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)), path);
     BV_TRY(replayRecords(reader, limit == UINT64_MAX, path, header.serial, log, *db, contents.versions));
@@ -215,6 +221,7 @@ Outcome openTable(int fd, const struct stat &st, const std::string &path, const 
     out.state = std::move(db);
     out.log = log;
     out.versions = std::move(contents.versions);
+    out.leftArchives = std::move(contents.leftArchives);
     return success();
 }
 
@@ -368,7 +375,7 @@ Outcome DatabaseFile::load(int fd) {
     BV_TRY(readHeader(fd, paths_.file, header));
     Opened opened;
     std::vector<LegacyVersion> legacy;
-    if (header.format == kTableFormat) {
+    if (isTableFormat(header.format)) {
         BV_TRY(openTable(fd, st, paths_.file, header, UINT64_MAX, opened));
     } else {
         std::string bytes;
@@ -379,9 +386,10 @@ Outcome DatabaseFile::load(int fd) {
         opened.header = header;
         opened.header.serial = 0;
         opened.header.nonce = randomNonce();
+        opened.tableState = db;
         opened.state = std::move(db);
         opened.log.commitCount = commitCount;
-        for (const LegacyVersion &v : legacy) opened.versions.push_back(NamedVersion{v.name, 0, 0, 1});
+        for (const LegacyVersion &v : legacy) opened.versions.push_back(NamedVersion{v.name, 0, 0, kVersionInWholeFile});
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -392,6 +400,8 @@ Outcome DatabaseFile::load(int fd) {
     header_ = opened.header;
     table_ = std::move(opened.table);
     log_ = opened.log;
+    tableState_ = std::move(opened.tableState);
+    leftArchives_ = std::move(opened.leftArchives);
     state_ = std::move(opened.state);
     versions_ = std::move(opened.versions);
     legacyVersions_ = std::move(legacy);
@@ -406,7 +416,7 @@ Outcome DatabaseFile::refresh() {
         return failure(Status::SYSTEMERROR, "cannot read " + paths_.file + ": " + errnoText());
     }
     if (st.st_dev != device_ || st.st_ino != inode_) return reload();
-    return header_.format == kTableFormat ? readTail() : success();
+    return isTableFormat(header_.format) ? readTail() : success();
 }
 
 // The log from where this view stands. A view whose last record is no longer in the file (a
@@ -484,14 +494,11 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     uint64_t chain = 0;
     sys::allocating();
     std::string record = encodeCommit(*working, log_, versionName, chain);
-    if (!table_ || record.size() > share || folderUnflushed_) {
-        std::vector<NamedVersion> versions = versions_;
-        if (versionName) versions.push_back(NamedVersion{*versionName, header_.serial + 1, 0, kTableFormat});
-        return checkpoint(*working, versions, log_.commitCount + 1, &done);
-    }
+    if (!table_ || record.size() > share || folderUnflushed_)
+        return checkpoint(*working, versionName, log_.commitCount + 1, &done);
     // What the view keeps of the commit is made ready before its commit point.
     NamedVersion named{versionName ? *versionName : std::string(), header_.serial, log_.offset + record.size(),
-                       kTableFormat};
+                       kVersionInFile};
     versions_.reserve(versions_.size() + 1);
     BV_TRY(appendRecord(record));
     done = true;
@@ -504,7 +511,7 @@ Outcome DatabaseFile::commit(std::shared_ptr<Database> working, const std::strin
     state_ = std::move(working);
     const std::shared_ptr<const Database> committed = state_;  // the checkpoint replaces state_
     if (gCheckpointEveryCommit || log_.offset - tableLength > share || needsCheckpoint(*committed))
-        checkpoint(*committed, versions_, log_.commitCount, nullptr);  // the commit stands either way
+        checkpoint(*committed, nullptr, log_.commitCount, nullptr);  // the commit stands either way
     return success();
 }
 
@@ -571,11 +578,207 @@ Outcome DatabaseFile::appendRecord(const std::string &record) {
     return success();
 }
 
-// Steps 3 to 7: the whole state as the table of a new file. With `committed` the checkpoint is the
-// commit, its failure the commit's, and *committed is set once the rename made it; otherwise the
-// caller lets a failure pass.
-Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedVersion> &versions,
-                                 uint64_t commitCount, bool *committed) {
+namespace {
+
+// The form that `state` gives object id: the table's record where the table holds it as it is,
+// else the object encoded into scratch (absent when there is none).
+Outcome formIn(const Database &state, ObjectId id, std::string &scratch, Form &out) {
+    if (state.store.table() && !state.store.overlaid(id)) return state.store.table()->record(id, out);
+    const Object *o = nullptr;
+    BV_TRY(state.store.lookup(id, o));
+    if (!o) {
+        out = Form::absent();
+        return success();
+    }
+    Writer w;
+    writeObject(w, state.schema, *o);
+    scratch = std::move(w.out);
+    out = Form::of(scratch);
+    return success();
+}
+
+using Forms = std::vector<std::pair<ObjectId, Form>>;
+
+// Every object's form in a state, in identifier order; the bytes are the table's or `encoded`'s.
+Outcome formsOf(const Database &state, std::deque<std::string> &encoded, Forms &out) {
+    return state.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
+        if (o) {
+            Writer w;
+            writeObject(w, state.schema, *o);
+            encoded.push_back(std::move(w.out));
+            out.emplace_back(id, Form::of(encoded.back()));
+        } else {
+            out.emplace_back(id, Form::of(record, length));
+        }
+        return success();
+    });
+}
+
+// The objects whose form in v is not their form in the base (formsOf), each with its form in v;
+// a form is never empty, so an empty one is an absent object.
+Outcome differencesOf(const Database &v, const Forms &base, std::vector<std::pair<ObjectId, std::string>> &out) {
+    size_t next = 0;
+    auto differs = [&](ObjectId id, const Form &form) {
+        out.emplace_back(id, form.present ? std::string(reinterpret_cast<const char *>(form.bytes), form.length)
+                                          : std::string());
+    };
+    Writer w;
+    BV_TRY(v.store.forEachObject([&](ObjectId id, const Object *o, const uint8_t *record, size_t length) {
+        for (; next < base.size() && base[next].first < id; ++next) differs(base[next].first, Form::absent());
+        Form form = Form::of(record, length);
+        if (o) {
+            w.out.clear();
+            writeObject(w, v.schema, *o);
+            form = Form::of(w.out);
+        }
+        const bool held = next < base.size() && base[next].first == id;
+        if (!held || !sameForm(base[next].second, form)) differs(id, form);
+        next += held;
+        return success();
+    }));
+    for (; next < base.size(); ++next) differs(base[next].first, Form::absent());
+    return success();
+}
+
+std::string encodedSchema(const Schema &schema) {
+    Writer w;
+    writeSchema(w, schema);
+    return std::move(w.out);
+}
+
+bool listed(const std::vector<uint64_t> &serials, uint64_t serial) {
+    return std::find(serials.begin(), serials.end(), serial) != serials.end();
+}
+
+}  // namespace
+
+// The versions of the new table: each version of the section and each the log named keeps its
+// place in the list; one given whole (in an archive, in a file of format 1, or a table of format 2
+// itself) is read and its difference from the table's state made; one that cannot be read stays
+// where it is. A commit by checkpoint (committing) adds its changes and its version.
+Outcome DatabaseFile::keepVersions(const Database &state, bool committing, const std::string *versionName,
+                                   uint64_t commitCount, SectionBuilder &section, std::vector<NamedVersion> &out,
+                                   std::vector<uint64_t> &archives) const {
+    std::vector<NamedVersion> kept;
+    std::deque<std::string> encoded;
+    Forms base;
+    bool baseRead = false;
+    for (const NamedVersion &v : versions_) {
+        kept.push_back(v);
+        const bool inLog = v.place == kVersionInFile && v.serial == header_.serial && v.offset != 0;
+        if (v.place == kVersionInSection || inLog) continue;
+        if (!baseRead) {
+            BV_TRY(formsOf(*tableState_, encoded, base));
+            baseRead = true;
+        }
+        std::shared_ptr<const Database> whole;
+        uint64_t count = 0;
+        std::vector<std::pair<ObjectId, std::string>> differences;
+        Outcome read = readVersion(v, whole, count);
+        if (read.ok()) read = differencesOf(*whole, base, differences);
+        if (read.status() == Status::DBNOTINIT || read.status() == Status::NOSUCHDB ||
+            read.status() == Status::NOSUCHVERSION)
+            continue;
+        BV_TRY(read);
+        const std::string schema = encodedSchema(whole->schema);
+        uint32_t number = 0;
+        BV_TRY(section.addVersion(count, whole->nextId, Form::of(schema), number));
+        for (const auto &d : differences)
+            BV_TRY(section.differs(d.first, d.second.empty() ? Form::absent() : Form::of(d.second)));
+        const bool archived = v.place == kVersionInWholeFile ? header_.format != 1 : v.serial != header_.serial;
+        if (archived && !listed(archives, v.serial)) archives.push_back(v.serial);
+        kept.back() = NamedVersion{v.name, 0, 0, kVersionInSection, number};
+    }
+    if (table_ && log_.offset > header_.tableLength) {
+        LogReader reader(fd_, log_.offset, paths_.file);
+        LogPosition at{header_.tableLength, header_.checksum, header_.commitCount};
+        Schema schema = tableState_->schema;
+        std::string schemaBytes = encodedSchema(schema);
+        ObjectId nextId = tableState_->nextId;
+        while (at.offset < log_.offset) {
+            const uint8_t *p = nullptr;
+            size_t size = 0;
+            RecordCheck check;
+            BV_TRY(recordAt(reader, at.offset, at.chain, p, size, check));
+            if (check != RecordCheck::Whole)
+                return failure(Status::DBNOTINIT, "the log of " + paths_.file + " is not the one this view read");
+            LogRecord r;
+            BV_TRY(readRecord(p, size, at, schema, nextId, r));
+            for (const LogChange &c : r.changes) BV_TRY(section.change(c.id, c.object ? c.form : Form::absent()));
+            if (r.withSchema) {
+                schemaBytes.assign(reinterpret_cast<const char *>(r.schemaBytes.bytes), r.schemaBytes.length);
+                schema = std::move(r.schema);
+            }
+            at.offset = r.end;
+            at.chain = recordChecksum(p, size);
+            at.commitCount = r.commitCount;
+            nextId = r.nextId;
+            if (!r.named) continue;
+            uint32_t number = 0;
+            BV_TRY(section.addVersion(r.commitCount, r.nextId, Form::of(schemaBytes), number));
+            for (NamedVersion &k : kept)
+                if (k.place == kVersionInFile && k.serial == header_.serial && k.offset == r.end)
+                    k = NamedVersion{k.name, 0, 0, kVersionInSection, number};
+        }
+    }
+    if (committing) {
+        std::vector<ObjectId> changed = state.store.changed();
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        std::string scratch;
+        for (ObjectId id : changed) {
+            Form form;
+            BV_TRY(formIn(state, id, scratch, form));
+            BV_TRY(section.change(id, form));
+        }
+        if (versionName) {
+            const std::string schema = encodedSchema(state.schema);
+            uint32_t number = 0;
+            BV_TRY(section.addVersion(commitCount, state.nextId, Form::of(schema), number));
+            kept.push_back(NamedVersion{*versionName, 0, 0, kVersionInSection, number});
+        }
+    }
+    // An older checkpoint that ended after linking its archive left the file under a second name.
+    struct stat st;
+    if (header_.format == kSectionlessFormat && ::lstat(paths_.archive(header_.serial).c_str(), &st) == 0 &&
+        st.st_dev == device_ && st.st_ino == inode_ && !listed(archives, header_.serial))
+        archives.push_back(header_.serial);
+    // An archive that a version left where it is still reads from is kept.
+    for (const NamedVersion &k : kept)
+        if (k.place != kVersionInSection && k.serial != header_.serial)
+            archives.erase(std::remove(archives.begin(), archives.end(), k.serial), archives.end());
+    out = std::move(kept);
+    return success();
+}
+
+// Step 7.
+void DatabaseFile::removeArchives(const std::vector<uint64_t> &serials) const {
+    for (uint64_t serial : serials) ::unlink(paths_.archive(serial).c_str());
+    if (!serials.empty()) syncFolder(paths_.folder);
+}
+
+// Steps 3 to 7: the whole state as the table of a new file, with the version section. With
+// `committed` the checkpoint is the commit (of `state`, which names versionName when not null),
+// its failure the commit's, and *committed is set once the rename made it; otherwise the caller
+// lets a failure pass.
+Outcome DatabaseFile::checkpoint(const Database &state, const std::string *versionName, uint64_t commitCount,
+                                 bool *committed) {
+    sys::allocating();
+    VersionSection old;
+    if (table_) BV_TRY(table_->versionSection(old));
+    std::string scratch;
+    SectionBuilder section(old, [&](ObjectId id, Form &out) { return formIn(*tableState_, id, scratch, out); });
+    std::vector<NamedVersion> versions;
+    std::vector<uint64_t> archives;  // those whose versions the section takes
+    // Without a version neither the section nor the reading of the log for it is needed.
+    if (!versions_.empty() || versionName)
+        BV_TRY(keepVersions(state, committed != nullptr, versionName, commitCount, section, versions, archives));
+    // And those that an earlier conversion left and that are still there.
+    for (uint64_t serial : leftArchives_) {
+        struct stat st;
+        if (::lstat(paths_.archive(serial).c_str(), &st) == 0 && !listed(archives, serial)) archives.push_back(serial);
+    }
+
     FileHeader header;
     header.nonce = header_.nonce;
     header.commitCount = commitCount;
@@ -609,9 +812,13 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
             BV_TRY(table.addIndex(entry.first, order));
         }
         TableContents contents;
+        if (section.versionCount())
+            BV_TRY(section.write([&](const void *p, size_t n) { return table.addSectionBytes(p, n); },
+                                 contents.sectionHead));
         contents.nextId = state.nextId;
         contents.schema = state.schema;
         contents.versions = versions;
+        contents.leftArchives = archives;
         BV_TRY(table.finish(contents));
         commitStepDone(3);
         if (sys::fsync(fd) != 0) return failure(Status::SYSTEMERROR, "cannot flush " + temp.path + ": " + errnoText());
@@ -619,23 +826,6 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         return success();
     }();
     if (!written.ok()) return written;
-    bool archive = false;
-    for (const NamedVersion &v : versions)
-        archive = archive || v.serial == header_.serial;
-    if (archive) {
-        const std::string path = paths_.archive(header_.serial);
-        if (sys::link(paths_.file.c_str(), path.c_str()) != 0) {
-            struct stat st;
-            const bool ours = errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && st.st_dev == device_ &&
-                              st.st_ino == inode_;
-            // Another file under that name is left from an earlier database of this name.
-            const bool replaced = !ours && errno == EEXIST && ::unlink(path.c_str()) == 0 &&
-                                  sys::link(paths_.file.c_str(), path.c_str()) == 0;
-            if (!ours && !replaced)
-                return failure(Status::SYSTEMERROR, "cannot keep the named versions in " + path + ": " + errnoText());
-        }
-    }
-    commitStepDone(5);
     {
         // The file this view read is replaced only as it is, locked against another writer.
         int current = -1;
@@ -652,13 +842,16 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
         temp.renamed = true;
         if (committed) *committed = true;
     }
-    commitStepDone(6);
+    commitStepDone(5);
     // The rename made the new file current, and a failed flush of the folder does not undo that;
     // it leaves unknown whether a power loss would. The next commit then writes the file and its
     // name again (by a checkpoint) rather than trust a flush that failed.
     const Outcome flushed = syncFolder(paths_.folder);
     folderUnflushed_ = !flushed.ok();
     durable.unlock();
+    commitStepDone(6);
+    // The archives go once the file that holds their versions is sure to stay.
+    if (flushed.ok()) removeArchives(archives);
     commitStepDone(7);
     // Read the new file back; should that fail, the next refresh tries again. Its objects are
     // those of `state`: the ones decoded already are not read again.
@@ -676,30 +869,50 @@ Outcome DatabaseFile::checkpoint(const Database &state, const std::vector<NamedV
 Outcome DatabaseFile::openVersion(const std::string &name, std::shared_ptr<const Database> &out) const {
     auto v = std::find_if(versions_.begin(), versions_.end(), [&](const NamedVersion &k) { return k.name == name; });
     if (v == versions_.end()) return failure(Status::NOSUCHVERSION, "no version named " + name);
-    if (v->format == 1) {
+    uint64_t count = 0;
+    return readVersion(*v, out, count);
+}
+
+Outcome DatabaseFile::readVersion(const NamedVersion &v, std::shared_ptr<const Database> &out,
+                                  uint64_t &commitCount) const {
+    const std::string &name = v.name;
+    if (v.place == kVersionInSection) {
+        if (!table_) return failure(Status::DBNOTINIT, paths_.file + " does not hold the version " + name);
+        VersionSection section;
+        VersionInfo info;
+        std::shared_ptr<Database> db;
+        BV_TRY(table_->versionSection(section));
+        BV_TRY(section.version(v.number, info));
+        BV_TRY(versionState(*tableState_, section, v.number, db));
+        commitCount = info.commitCount;
+        out = std::move(db);
+        return success();
+    }
+    if (v.place == kVersionInWholeFile) {
         std::vector<LegacyVersion> legacy = legacyVersions_;
         if (header_.format != 1) {
             int fd = -1;
             struct stat st;
-            BV_TRY(openForReading(paths_.archive(v->serial), fd, st));
+            BV_TRY(openForReading(paths_.archive(v.serial), fd, st));
             FileCloser guard{fd};
             std::string bytes;
-            BV_TRY(readWhole(fd, st, paths_.archive(v->serial), bytes));
+            BV_TRY(readWhole(fd, st, paths_.archive(v.serial), bytes));
             Database ignored;
             uint64_t count = 0;
-            BV_TRY(readLegacyFile(bytes, paths_.archive(v->serial), ignored, count, legacy));
+            BV_TRY(readLegacyFile(bytes, paths_.archive(v.serial), ignored, count, legacy));
         }
         for (const LegacyVersion &k : legacy) {
             if (k.name != name) continue;
             auto db = std::make_shared<Database>();
             BV_TRY(decodeDatabase(k.encoded, *db));
+            commitCount = 0;  // a file of format 1 kept none
             out = std::move(db);
             return success();
         }
-        return failure(Status::NOSUCHVERSION, "no version named " + name + " in " + paths_.archive(v->serial));
+        return failure(Status::NOSUCHVERSION, "no version named " + name + " in " + paths_.archive(v.serial));
     }
-    const bool current = v->serial == header_.serial;
-    const std::string path = current ? paths_.file : paths_.archive(v->serial);
+    const bool current = v.serial == header_.serial;
+    const std::string path = current ? paths_.file : paths_.archive(v.serial);
     int fd = -1;
     struct stat st;
     if (current) {
@@ -714,12 +927,13 @@ Outcome DatabaseFile::openVersion(const std::string &name, std::shared_ptr<const
     FileCloser guard{fd};
     FileHeader header;
     BV_TRY(readHeader(fd, path, header));
-    if (header.format != kTableFormat || header.nonce != header_.nonce || header.serial != v->serial)
+    if (!isTableFormat(header.format) || header.nonce != header_.nonce || header.serial != v.serial)
         return failure(Status::DBNOTINIT, path + " does not hold the version " + name);
-    const uint64_t end = v->offset ? v->offset : header.tableLength;
+    const uint64_t end = v.offset ? v.offset : header.tableLength;
     Opened opened;
     BV_TRY(openTable(fd, st, path, header, end, opened));
     if (opened.log.offset != end) return failure(Status::DBNOTINIT, path + " does not hold the version " + name);
+    commitCount = opened.log.commitCount;
     out = std::move(opened.state);
     return success();
 }

@@ -66,10 +66,10 @@ Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
     return success();
 }
 
-// The key of a table entry, read from the table's form of its object; a key read from a record
-// is held in `scratch` until the next one.
+// The key of a table entry, read from the table's form of its object under the table's schema
+// (a named version older than the table has no class that only the table's objects have); a key
+// read from a record is held in `scratch` until the next one.
 struct TableKeys {
-    const Schema &schema;
     const ObjectStore &store;
     ObjectId index;
     Value &scratch;
@@ -80,7 +80,7 @@ struct TableKeys {
         BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
         ObjectForValues o;
         BV_TRY(table.objectForValues(id, o.object, o.stored));
-        BV_TRY(keyOf(schema, store, o, index, scratch, key));
+        BV_TRY(keyOf(table.schema(), store, o, index, scratch, key));
         if (!key) return failure(Status::DBNOTINIT, "the database file is damaged: a bad index entry");
         return success();
     }
@@ -92,9 +92,15 @@ void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
-        const Object *stored = table->find(o.id);
-        const Value *tableKey = stored ? keyOf(schema, *stored, k.index) : nullptr;
-        if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
+        // Read without decoding the table's form where the decoded objects near their budget
+        // (a version older than the table puts every object it differs in).
+        ObjectForValues stored;
+        Value scratch;
+        const Value *tableKey = nullptr;
+        if (table->objectForValues(o.id, stored.object, stored.stored).ok() &&
+            keyOf(table->schema(), store, stored, k.index, scratch, tableKey).ok() && tableKey &&
+            keyOrder(*tableKey, key) == 0)
+            return;  // the table's entry stands
     }
     store.addIndexEntry(k.index, key, o.id);
 }
@@ -117,7 +123,7 @@ Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool
     if (!store.overlaid(id)) return success();
     Value scratch;
     const Value *tableKey = nullptr;
-    BV_TRY((TableKeys{schema, store, index, scratch})(position, tableKey));
+    BV_TRY((TableKeys{store, index, scratch})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
     stands = key && keyOrder(*key, *tableKey) == 0;
@@ -184,7 +190,7 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     if (table && table->hasIndex(index.id)) {
         Span range;
         Value scratch;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, store, index.id, scratch}, range));
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{store, index.id, scratch}, range));
         for (size_t p = range.first; p < range.last; ++p) {
             ObjectId id = 0;
             bool stands = true;
@@ -209,7 +215,7 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     if (table && table->hasIndex(index.id)) {
         Span range;
         Value scratch;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{schema, store, index.id, scratch}, range));
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{store, index.id, scratch}, range));
         out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -229,7 +235,7 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
     }
     const size_t n = table->indexSize(index.id);
     Value scratch;
-    const TableKeys keys{schema, store, index.id, scratch};
+    const TableKeys keys{store, index.id, scratch};
     const IndexEntryLess less;
     size_t next = 0;
     Outcome failed = success();
@@ -281,6 +287,20 @@ Outcome Database::replayObject(Shared<Object> o) {
     const Object &now = *o;
     store.put(std::move(o));
     indexObject(now);
+    return success();
+}
+
+Outcome Database::restoreObject(ObjectId id, ObjectId tableClass, Shared<Object> form) {
+    // The table keeps entries of every index this older schema keeps entries of (schemas only
+    // grow), so the store holds no entry of an object it has not put.
+    if (!form) {
+        if (tableClass) store.remove(id, tableClass);
+        return success();
+    }
+    if (tableClass) return replayObject(std::move(form));
+    const Object &then = *form;
+    store.putOlder(std::move(form));
+    indexObject(then);
     return success();
 }
 

@@ -151,6 +151,12 @@ void ObjectStore::put(Shared<Object> o) {
     overlay_.set(id, std::move(o));
 }
 
+void ObjectStore::putOlder(Shared<Object> o) {
+    const ObjectId id = o->id;
+    classes_[o->cls].added.set(id, 1);
+    overlay_.set(id, std::move(o));
+}
+
 void ObjectStore::remove(ObjectId id, ObjectId cls) {
     ClassDelta &delta = classes_[cls];
     if (fromTable(id)) {

@@ -12,7 +12,9 @@
 //   (lookupForValues): a record is read only for an identifier that the overlay lacks;
 // - identifiers are handed out in increasing order, so an object whose identifier is below the
 //   table's next identifier was in the table, and every other object is new since the table;
-// - per class: `added` holds the live new objects, `removed` the removed objects of the table;
+//   except in a named version older than the table, whose objects removed since are not in it;
+// - per class: `added` holds the live objects that the table does not hold (new since the
+//   table, or in an older version removed since), `removed` the removed objects of the table;
 //   the class's instances are the table's extent without `removed`, then `added`, ascending;
 // - per index (IndexEntries): the entries (key, identifier) of the live overlay objects that the
 //   index covers whose key is not the one the table's entry gives them (new objects, changed
@@ -115,6 +117,8 @@ public:
     Object *insert(Object o);
     // Puts an object's whole new form (a commit read back): replaces its current form, or adds it.
     void put(Shared<Object> o);
+    // Puts the form an object had in a named version older than the table, which does not hold it.
+    void putOlder(Shared<Object> o);
     // Removes the object `id` of class cls.
     void remove(ObjectId id, ObjectId cls);
 

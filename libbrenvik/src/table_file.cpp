@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "codec.h"
+#include "files.h"
 #include "process_state.h"
 
 namespace bv {
@@ -104,7 +105,7 @@ Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out) {
     if (h.format > kTableFormat)
         return failure(Status::INCOMPVERSION, "the database file has format " + std::to_string(h.format) +
                                                   "; this library reads up to " + std::to_string(kTableFormat));
-    if (h.format == kTableFormat) {
+    if (isTableFormat(h.format)) {
         if (n < kFileHeaderSize) return failure(Status::DBNOTINIT, "the database file is damaged: the file ends early");
         h.nonce = u64At(bytes + 16);
         h.commitCount = u64At(bytes + 24);
@@ -145,6 +146,7 @@ Outcome TableFile::open(int fd, uint64_t fileSize, const std::string &path, cons
             contents.nextId = same->nextId_;
             contents.schema = same->schema_;
             contents.versions = same->versions_;
+            contents.leftArchives = same->leftArchives_;
             out = std::move(same);
             return success();
         }
@@ -226,6 +228,13 @@ Outcome TableFile::readFooter(TableContents &contents) {
     };
     readArrays(extents_);
     readArrays(indexes_);
+    const bool sectioned = header_.format == kTableFormat;
+    if (sectioned) {
+        sectionOffset_ = r.u64();
+        sectionLength_ = r.u64();
+        sectionHead_ = r.str();
+        if (!inTable(sectionOffset_, sectionLength_)) r.fail();
+    }
     if (r.bad() || !r.atEnd() || !std::is_sorted(blockFence_.begin(), blockFence_.end()))
         return damaged(path_, "bad footer");
     if (checksum(map_ + schemaOffset, static_cast<size_t>(schemaLength), header_.nonce) != schemaSum)
@@ -234,18 +243,29 @@ Outcome TableFile::readFooter(TableContents &contents) {
     TableContents c;
     c.nextId = s.u32();
     if (c.nextId < 1 || !readSchema(s, c.nextId, c.schema)) return damaged(path_, "inconsistent schema");
-    for (uint32_t n = s.count(21); n-- && !s.bad();) {
+    for (uint32_t n = s.count(5); n-- && !s.bad();) {
         NamedVersion v;
         v.name = s.str();
-        v.serial = s.u64();
-        v.offset = s.u64();
-        v.format = s.u8();
+        if (sectioned) {
+            v.place = s.u8();
+            if (v.place == kVersionInWholeFile || v.place == kVersionInFile) v.serial = s.u64();
+            if (v.place == kVersionInFile) v.offset = s.u64();
+            if (v.place == kVersionInSection) v.number = s.u32();
+        } else {
+            v.serial = s.u64();
+            v.offset = s.u64();
+            v.place = s.u8();
+        }
+        if (v.place < kVersionInWholeFile || v.place > (sectioned ? kVersionInSection : kVersionInFile)) s.fail();
         c.versions.push_back(std::move(v));
     }
+    if (sectioned)
+        for (uint32_t n = s.count(8); n-- && !s.bad();) c.leftArchives.push_back(s.u64());
     if (s.bad() || !s.atEnd()) return damaged(path_, "bad schema block");
     nextId_ = c.nextId;
     schema_ = c.schema;
     versions_ = c.versions;
+    leftArchives_ = c.leftArchives;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
     recordChecked_.assign(blockCount_, 0);
@@ -422,6 +442,21 @@ Outcome TableFile::storedValue(const StoredObject &o, uint32_t slot, Value &out)
     return success();
 }
 
+Outcome TableFile::record(ObjectId id, Form &out) const {
+    out = Form::absent();
+    if (id == 0 || id >= nextId_) return success();
+    const uint8_t *record = nullptr;
+    size_t length = 0;
+    uint32_t position = 0;
+    BV_TRY(locate(id, record, length, position));
+    if (record) out = Form::of(record, length);
+    return success();
+}
+
+Outcome TableFile::versionSection(VersionSection &out) const {
+    return VersionSection::open(map_ + sectionOffset_, sectionLength_, sectionHead_, path_, out);
+}
+
 const Object *TableFile::findSlowly(ObjectId id) const {
     const Object *o = nullptr;
     object(id, o);
@@ -515,6 +550,7 @@ struct TableWriter::Impl {
     uint32_t objectCount = 0;
     std::map<ObjectId, std::vector<ObjectId>> extents;
     std::map<ObjectId, WrittenArray> indexes;
+    uint64_t sectionOffset = 0;  // 0: no section bytes yet
 
     void put(const void *p, size_t n) {
         buffer.append(static_cast<const char *>(p), n);
@@ -522,9 +558,10 @@ struct TableWriter::Impl {
         if (buffer.size() >= (1u << 20)) flush();
     }
     void flush() {
+        const uint64_t at = offset - buffer.size();
         size_t done = 0;
         while (failed.ok() && done < buffer.size()) {
-            ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+            ssize_t n = sys::pwrite(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(at + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) failed = failure(Status::SYSTEMERROR, "cannot write " + path + ": " + std::strerror(errno));
             else done += static_cast<size_t>(n);
@@ -603,9 +640,21 @@ Outcome TableWriter::addIndex(ObjectId index, const std::vector<ObjectId> &entri
     return w.failed;
 }
 
+Outcome TableWriter::addSectionBytes(const void *bytes, size_t n) {
+    Impl &w = *impl_;
+    if (!w.sectionOffset) {
+        w.closeBlock();
+        w.sectionOffset = w.offset;
+    }
+    w.put(bytes, n);
+    return w.failed;
+}
+
 Outcome TableWriter::finish(const TableContents &contents) {
     Impl &w = *impl_;
     w.closeBlock();
+    const uint64_t sectionOffset = w.sectionOffset ? w.sectionOffset : w.offset;
+    const uint64_t sectionLength = w.offset - sectionOffset;
     std::map<ObjectId, WrittenArray> extents;
     for (const auto &e : w.extents) {
         WrittenArray a;
@@ -629,10 +678,13 @@ Outcome TableWriter::finish(const TableContents &contents) {
     s.u32(static_cast<uint32_t>(contents.versions.size()));
     for (const NamedVersion &v : contents.versions) {
         s.str(v.name);
-        s.u64(v.serial);
-        s.u64(v.offset);
-        s.u8(v.format);
+        s.u8(v.place);
+        if (v.place == kVersionInWholeFile || v.place == kVersionInFile) s.u64(v.serial);
+        if (v.place == kVersionInFile) s.u64(v.offset);
+        if (v.place == kVersionInSection) s.u32(v.number);
     }
+    s.u32(static_cast<uint32_t>(contents.leftArchives.size()));
+    for (uint64_t serial : contents.leftArchives) s.u64(serial);
     const uint64_t schemaOffset = w.offset;
     w.put(s.out.data(), s.out.size());
 
@@ -654,6 +706,9 @@ Outcome TableWriter::finish(const TableContents &contents) {
             f.u64(e.second.offset);
         }
     }
+    f.u64(sectionOffset);
+    f.u64(sectionLength);
+    f.str(contents.sectionHead);
     const uint64_t footerOffset = w.offset;
     f.u64(checksum(f.out.data(), f.out.size(), w.header.nonce));
     w.put(f.out.data(), f.out.size());
@@ -675,7 +730,7 @@ Outcome TableWriter::finish(const TableContents &contents) {
     // The buffer still starts at the header's place unless it was flushed since.
     w.flush();
     if (!w.failed.ok()) return w.failed;
-    if (::pwrite(w.fd, head.out.data(), kFileHeaderSize, 0) != static_cast<ssize_t>(kFileHeaderSize))
+    if (sys::pwrite(w.fd, head.out.data(), kFileHeaderSize, 0) != static_cast<ssize_t>(kFileHeaderSize))
         return failure(Status::SYSTEMERROR, "cannot write " + w.path + ": " + std::strerror(errno));
     return success();
 }

@@ -5,7 +5,7 @@
 // Layout (little-endian; offsets from the start of the file):
 //   header, 64 bytes:
 //      0 magic "BRVNKDB\x1a"      8 bytes
-//      8 format version (2)        u32
+//      8 format version (3)        u32
 //     12 flags (0)                 u32
 //     16 nonce                     u64  random, fixed when the database is made
 //     24 commit count              u64  commits that made the state the table holds
@@ -20,13 +20,20 @@
 //     bytes 0..4087, seeded with the page's offset). Block pages hold block references (first
 //     identifier u32, object count u32, offset u64, length u32); identifier pages hold u32
 //     identifiers: a class's instances ascending, or an index's entries in key order;
+//   the version section (version_store.h), after the pages of index entries;
 //   the schema block: the next identifier u32, the schema, the named versions (count u32; each a
-//     name, the serial u64 of the file that holds it, its log offset u64, its format u8);
+//     name and where it lives, a place u8 and then for kVersionInWholeFile the serial u64 of its
+//     archive, for kVersionInFile that serial and its log offset u64, for kVersionInSection its
+//     number u32), the archives that a conversion left to remove (count u32, each a serial u64);
 //   the footer: schema block offset, length and checksum (u64 each); object count u32; block
 //     count u32, block pages offset u64, block page count u32, each block page's first identifier
 //     u32; class extent count u32, each (class u32, count u32, pages offset u64); index count u32,
-//     each (index u32, entry count u32, pages offset u64); checksum u64 of the footer (seeded with
-//     the nonce).
+//     each (index u32, entry count u32, pages offset u64); the version section's offset and length
+//     u64 and its head (a u32 length and the bytes); checksum u64 of the footer (seeded with the
+//     nonce).
+// Format 2, which earlier versions of the library wrote, is read too: it has no version section
+// and no archive list, and lists each version as a name, the serial u64 of the file that holds
+// it, its log offset u64 and its place u8 (kVersionInWholeFile or kVersionInFile).
 // Open checks the header, the footer and the schema block. A page or block is checked the first
 // time it is read; damage found there fails that read with BRENVIK_DBNOTINIT. Every offset and
 // count read from the file is checked against the mapped table before use, in a form that cannot
@@ -70,20 +77,30 @@
 #include "schema.h"
 #include "shared.h"
 #include "status.h"
+#include "version_store.h"
 
 namespace bv {
 
-constexpr uint32_t kTableFormat = 2;
+// The format this library writes, and the oldest table format it reads.
+constexpr uint32_t kTableFormat = 3;
+constexpr uint32_t kSectionlessFormat = 2;
 constexpr size_t kFileHeaderSize = 64;
+inline bool isTableFormat(uint32_t format) { return format == kSectionlessFormat || format == kTableFormat; }
 
-// A named version: the state after the commit that named it. It lives in the file with the given
-// serial (the current file, or an archive beside it) as that file's table and the log up to
-// `offset`; format 1 names a version inside an archived file of the older whole-file format.
+// Where a named version lives.
+enum : uint8_t {
+    kVersionInWholeFile = 1,  // the archive with its serial, a file of format 1
+    kVersionInFile = 2,       // the table and the log up to `offset` of the file with its serial
+    kVersionInSection = 3,    // this table's version section, as version `number`
+};
+
+// A named version: the state after the commit that named it.
 struct NamedVersion {
     std::string name;
     uint64_t serial = 0;
     uint64_t offset = 0;
-    uint8_t format = kTableFormat;
+    uint8_t place = kVersionInFile;
+    uint32_t number = 0;
 };
 
 struct FileHeader {
@@ -111,6 +128,8 @@ struct TableContents {
     ObjectId nextId = 1;
     Schema schema;
     std::vector<NamedVersion> versions;
+    std::vector<uint64_t> leftArchives;  // serials of archives a conversion left to remove
+    std::string sectionHead;             // the version section's (written only)
 };
 
 // The memory that the decoded objects of a table may take at a trim point: kDecodedBudget unless
@@ -119,8 +138,8 @@ constexpr size_t kDecodedBudget = size_t{128} << 20;
 void setDecodedBudget(size_t bytes);
 
 // Reads the format of a database file from its first bytes (n of them): BRENVIK_DBNOTINIT for a
-// file that is no database, BRENVIK_INCOMPVERSION for a newer format. For format 2 the whole
-// header is read and checked.
+// file that is no database, BRENVIK_INCOMPVERSION for a newer format. For a table format the
+// whole header is read and checked.
 Outcome parseFileHeader(const uint8_t *bytes, size_t n, FileHeader &out);
 
 class TableFile {
@@ -129,8 +148,8 @@ public:
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;
 
-    // Maps the table of an open database file of format 2 (fd stays the caller's) and reads its
-    // footer and schema block; the table this process has open already for that file, if any.
+    // Maps the table of an open database file of a table format (fd stays the caller's) and reads
+    // its footer and schema block; the table this process has open already for that file, if any.
     static Outcome open(int fd, uint64_t fileSize, const std::string &path, const FileHeader &header,
                         std::shared_ptr<const TableFile> &out, TableContents &contents);
 
@@ -143,6 +162,11 @@ public:
 
     const FileHeader &header() const { return header_; }
     ObjectId nextId() const { return nextId_; }
+    const Schema &schema() const { return schema_; }
+    // The version section (empty for a table of format 2).
+    Outcome versionSection(VersionSection &out) const;
+    // The record of object `id` (codec.h's object form); absent when the table has none.
+    Outcome record(ObjectId id, Form &out) const;
 
     // The object `id` as the table holds it; null when the table has none. Valid until the next
     // trim point.
@@ -153,6 +177,8 @@ public:
     Outcome objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
     // The value in a slot of a stored object (its class's slot): null when the object sets none.
     Outcome storedValue(const StoredObject &o, uint32_t slot, Value &out) const;
+    // The object `id` when it is decoded already (null otherwise: nothing is read).
+    const Object *decoded(ObjectId id) const;
 
     uint32_t classCount(ObjectId cls) const;
     // Appends the class's instances (of exactly that class), ascending.
@@ -228,6 +254,9 @@ private:
     ObjectId nextId_ = 1;
     Schema schema_;
     std::vector<NamedVersion> versions_;
+    std::vector<uint64_t> leftArchives_;
+    uint64_t sectionOffset_ = 0, sectionLength_ = 0;
+    std::string sectionHead_;
     uint32_t objectCount_ = 0;
     uint32_t blockCount_ = 0;
     uint64_t blockPages_ = 0;
@@ -251,7 +280,8 @@ private:
 };
 
 // Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
-// objects in identifier order, then each index's entries in key order, then finishes.
+// objects in identifier order, then each index's entries in key order, then the version
+// section's bytes, then finishes.
 class TableWriter {
 public:
     TableWriter(int fd, const std::string &path, const FileHeader &header);
@@ -259,7 +289,10 @@ public:
     // A record in codec.h's object form.
     Outcome addObject(ObjectId id, ObjectId cls, const uint8_t *record, size_t length);
     Outcome addIndex(ObjectId index, const std::vector<ObjectId> &entries);
-    // Writes the extents, the schema block, the footer and the header.
+    // Appends bytes to the version section (SectionBuilder::write's output).
+    Outcome addSectionBytes(const void *bytes, size_t n);
+    // Writes the extents, the schema block, the footer (with contents.sectionHead) and the
+    // header.
     Outcome finish(const TableContents &contents);
 
 private:
@@ -321,11 +354,14 @@ inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &
     return true;
 }
 
+inline const Object *TableFile::decoded(ObjectId id) const {
+    if (id >= nextId_ || id == 0) return nullptr;
+    const CacheChunk *chunk = cache_[id / kChunkObjects].get();
+    return chunk ? chunk->objects[id % kChunkObjects].get() : nullptr;
+}
+
 inline const Object *TableFile::find(ObjectId id) const {
-    if (id < nextId_ && id != 0) {
-        const CacheChunk *chunk = cache_[id / kChunkObjects].get();
-        if (chunk && chunk->objects[id % kChunkObjects]) return chunk->objects[id % kChunkObjects].get();
-    }
+    if (const Object *o = decoded(id)) return o;
     return findSlowly(id);
 }
 

@@ -127,7 +127,13 @@ Outcome startVersionAccess(Connection &c, const char *versionName) {
     if (c.access.kind == AccessKind::Transaction) return failure(Status::TRANSOPENED, "a transaction is open; end it first");
     BV_TRY(c.file->refresh());
     std::shared_ptr<const Database> view = c.file->state();
-    if (versionName) BV_TRY(c.file->openVersion(versionName, view));
+    if (versionName) {
+        // Another process may have converted the file since the refresh, removing the archive the
+        // version was read from: the file read anew holds it.
+        Outcome opened = c.file->openVersion(versionName, view);
+        if (!opened.ok() && c.file->refresh().ok() && c.file->openVersion(versionName, view).ok()) opened = success();
+        BV_TRY(opened);
+    }
     c.access.kind = AccessKind::Version;
     c.access.writable = false;
     c.access.snapshot = std::move(view);

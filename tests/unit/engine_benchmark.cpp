@@ -3,6 +3,8 @@
 // commit, an indexed query of 100 rows, point reads and writes, a full scan, the peak memory of a
 // full read in a fresh process and a bulk load; the scan, the bulk load, the commit and the
 // indexed query also through SQLite on the same data, in the same run, when SQLite is built in.
+// Then what named versions cost: the disk the files take beside the live data and the changes,
+// and the start of access to a version, for histories scaled from the size.
 //
 // Run build/tests/unit/engine_benchmark; it works in data folders of its own under /tmp. The
 // sizes come from BRENVIK_BENCH_SIZES (objects, comma-separated; default 10000,100000,1000000).
@@ -11,16 +13,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "codec.h"
+#include "commit_log.h"
 #include "connections.h"
 #include "database_file.h"
 #include "sql_executor.h"
@@ -110,6 +117,18 @@ void define(bv::Connection &c, Loaded &db) {
     w.createIndex("Px", {db.cls}, {{db.x, 0, 0, 0}}, index);
 }
 
+// Makes the database db.name (in the data folder set) and loads it in one transaction; gives the
+// connection.
+bv::Connection &makeLoaded(Loaded &db) {
+    bv::createDatabaseFile(db.name);
+    bv::Connection &c = connect(db);
+    bv::startTransaction(c, 0);
+    define(c, db);
+    load(c, db);
+    bv::commitTransaction(c, nullptr, nullptr);
+    return c;
+}
+
 const Loaded &loaded(uint32_t n) {
     static std::map<uint32_t, std::unique_ptr<Loaded>> made;
     std::unique_ptr<Loaded> &db = made[n];
@@ -119,12 +138,7 @@ const Loaded &loaded(uint32_t n) {
     db->name = "bench";
     db->n = n;
     setenv("BRENVIK_DATA", db->folder.c_str(), 1);
-    bv::createDatabaseFile(db->name);
-    bv::Connection &c = connect(*db);
-    bv::startTransaction(c, 0);
-    define(c, *db);
-    load(c, *db);
-    bv::commitTransaction(c, nullptr, nullptr);
+    makeLoaded(*db);
     bv::freeAllConnections();
     return *db;
 }
@@ -405,12 +419,7 @@ void BulkLoad(benchmark::State &state) {
     uint64_t bytes = 0;
     for (auto _ : state) {
         db.name = "load" + std::to_string(made++);
-        bv::createDatabaseFile(db.name);
-        bv::Connection &c = connect(db);
-        bv::startTransaction(c, 0);
-        define(c, db);
-        load(c, db);
-        bv::commitTransaction(c, nullptr, nullptr);
+        makeLoaded(db);
         bv::freeAllConnections();
         state.PauseTiming();
         struct stat st;
@@ -420,6 +429,132 @@ void BulkLoad(benchmark::State &state) {
     }
     state.counters["file_bytes_per_object"] = static_cast<double>(bytes) / db.n;
     state.SetItemsProcessed(state.iterations() * db.n);
+    std::filesystem::remove_all(db.folder);
+}
+
+// ---- what named versions cost
+
+// The bytes that the files of database `name` in `folder` hold, each file once (also one under
+// two names).
+uint64_t diskBytes(const std::string &folder, const std::string &name) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    uint64_t total = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(name + ".", 0) != 0) continue;
+        struct stat st;
+        if (lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && seen.insert({st.st_dev, st.st_ino}).second)
+            total += static_cast<uint64_t>(st.st_size);
+    }
+    return total;
+}
+
+// The most the files took, sampled after every commit and at every step of one (the temporary
+// file of a checkpoint lies beside the old file until the rename).
+struct DiskPeak {
+    std::string folder, name;
+    uint64_t peak = 0;
+    void sample() { peak = std::max(peak, diskBytes(folder, name)); }
+};
+DiskPeak *gDiskPeak = nullptr;
+void sampleAtStep(int) {
+    if (gDiskPeak) gDiskPeak->sample();
+}
+
+// A history as the figures name it at 10^6 objects; other sizes scale the objects and the commits.
+struct NamingHistory {
+    const char *name;
+    uint32_t objects;       // at 10^6
+    uint32_t commits;       // at 10^6
+    uint32_t changed;       // objects a commit changes, each to a new text of 120 bytes
+    uint32_t versionEvery;  // one commit in this many names a version (0: 3 % of them, at random)
+};
+
+const NamingHistory kNamingHistories[] = {
+    {"VersionDiskLargeEvery100th", 1000000, 20000, 16, 100},
+    {"VersionDiskSmallEvery10th", 25000, 3000, 8, 10},
+    {"VersionDiskSmallEveryCommit", 25000, 3000, 8, 1},
+    {"VersionDiskSmallThreePercent", 25000, 3000, 8, 0},
+};
+
+// Loads the objects, then runs the commits, some naming versions. Counters: the disk the files
+// take (at the end and at their most) over the live data (the objects' encoded forms) plus the
+// changes (the bytes of the commits' records after the load), the archives beside the file, and
+// the start of version access to the oldest and the newest version on a new connection.
+void VersionDisk(benchmark::State &state, const NamingHistory &h) {
+    const double scale = static_cast<double>(state.range(0)) / 1e6;
+    Loaded db;
+    db.folder = freshFolder("versions");
+    db.name = "hist";
+    db.n = std::max<uint32_t>(10, static_cast<uint32_t>(h.objects * scale));
+    const uint32_t commits = std::max<uint32_t>(3, static_cast<uint32_t>(h.commits * scale));
+    setenv("BRENVIK_DATA", db.folder.c_str(), 1);
+    DiskPeak peak{db.folder, db.name};
+    uint64_t changes = 0, live = 0;
+    double oldest = 0, newest = 0;
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        bv::Connection &c = makeLoaded(db);
+        gDiskPeak = &peak;
+        bv::setCommitStepHook(sampleAtStep);
+        bv::Value v;
+        for (uint32_t k = 0; k < commits; ++k) {
+            bv::startTransaction(c, 0);
+            bv::Database &w = working(c);
+            for (uint32_t i = 0; i < h.changed; ++i) {
+                std::string text(120, static_cast<char>('a' + rng() % 26));
+                text.replace(0, 12, std::to_string(k) + "/" + std::to_string(i));
+                bv::Value::text(BV_STRING, text, v);
+                w.setValue(db.first + rng() % db.n, db.s, std::move(v));
+            }
+            const bool named = h.versionEvery ? k % h.versionEvery == h.versionEvery - 1 : rng() % 100 < 3;
+            const std::string name = "v_" + std::to_string(k);
+            uint64_t chain = 0;
+            changes += bv::encodeCommit(w, bv::LogPosition{}, named ? &name : nullptr, chain).size();
+            bv::commitTransaction(c, named ? "v" : nullptr, nullptr);
+            peak.sample();
+        }
+        bv::setCommitStepHook(nullptr);
+        gDiskPeak = nullptr;
+        bv::startVersionAccess(c, nullptr);
+        reading(c).store.forEachObject([&](bv::ObjectId, const bv::Object *o, const uint8_t *, size_t length) {
+            if (o) {
+                bv::Writer form;
+                bv::writeObject(form, reading(c).schema, *o);
+                length = form.out.size();
+            }
+            live += length;
+            return bv::success();
+        });
+        bv::endVersionAccess(c);
+        std::vector<std::string> names;
+        bv::listVersions(c, names);
+        bv::freeAllConnections();
+        auto timeAccess = [&](const std::string &version) {
+            bv::Connection &fresh = connect(db);
+            const auto start = std::chrono::steady_clock::now();
+            bv::Outcome o = bv::startVersionAccess(fresh, version.c_str());
+            const auto end = std::chrono::steady_clock::now();
+            if (!o.ok()) state.SkipWithError(o.message().c_str());
+            bv::freeAllConnections();
+            return std::chrono::duration<double, std::micro>(end - start).count();
+        };
+        if (!names.empty()) {
+            oldest = timeAccess(names.front());
+            newest = timeAccess(names.back());
+        }
+    }
+    size_t archives = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(db.folder))
+        archives += entry.path().filename().string().rfind(db.name + ".v", 0) == 0;
+    const double base = static_cast<double>(live + changes);
+    state.counters["disk_over_live_and_changes"] = static_cast<double>(diskBytes(db.folder, db.name)) / base;
+    state.counters["peak_over_live_and_changes"] = static_cast<double>(peak.peak) / base;
+    state.counters["live_MB"] = static_cast<double>(live) / 1e6;
+    state.counters["changes_MB"] = static_cast<double>(changes) / 1e6;
+    state.counters["disk_MB"] = static_cast<double>(diskBytes(db.folder, db.name)) / 1e6;
+    state.counters["archives"] = static_cast<double>(archives);
+    state.counters["oldest_version_access_us"] = oldest;
+    state.counters["newest_version_access_us"] = newest;
     std::filesystem::remove_all(db.folder);
 }
 
@@ -590,6 +725,12 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond);
     for (const Figure &f : figures)
         for (int64_t size : n) benchmark::RegisterBenchmark(f.name, f.run)->Arg(size)->Unit(f.unit);
+    for (const NamingHistory &h : kNamingHistories)
+        for (int64_t size : n)
+            benchmark::RegisterBenchmark(h.name, [&h](benchmark::State &state) { VersionDisk(state, h); })
+                ->Arg(size)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -395,6 +395,18 @@ TEST_F(StoredValuesTest, ValuesReadFromRecordsAreThoseOfTheDecodedObjectsInEvery
     ASSERT_TRUE(bv::endVersionAccess(later).ok());
     ASSERT_TRUE(bv::startVersionAccess(later, kept.c_str()).ok());
     expectSameValues(later, "a named version");
+    ASSERT_TRUE(bv::endVersionAccess(later).ok());
+
+    // Once a checkpoint has taken both commits into the table, the version is built over it.
+    ASSERT_TRUE(bv::startTransaction(writer, 0).ok());
+    change(writer, 40);
+    bv::setCheckpointEveryCommit(true);
+    ASSERT_TRUE(bv::commitTransaction(writer, nullptr, nullptr).ok());
+    bv::setCheckpointEveryCommit(false);
+    bv::freeAllConnections();
+    Connection &older = connect();
+    ASSERT_TRUE(bv::startVersionAccess(older, kept.c_str()).ok());
+    expectSameValues(older, "a named version older than the table");
 }
 
 // What reads only an object's class or a few of its values finds from records as from decoded

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 
 #include "brenvik.h"
 #include "codec.h"
@@ -74,6 +77,16 @@ bv::Outcome accessedState(bv::Connection &c, const char *name, std::string &out)
     return o;
 }
 
+// On c each of these versions reads its state (others may be listed too).
+bv::Outcome eachVersionReads(bv::Connection &c, const Versions &versions) {
+    for (const auto &v : versions) {
+        std::string state;
+        BV_TRY(accessedState(c, v.first.c_str(), state));
+        if (state != v.second) return mismatch(v.first + " reads another state than it named");
+    }
+    return bv::success();
+}
+
 // On c the database lists exactly these versions in order, and each reads its state.
 bv::Outcome checkVersions(bv::Connection &c, const Versions &versions) {
     std::vector<std::string> listed, expected;
@@ -84,12 +97,7 @@ bv::Outcome checkVersions(bv::Connection &c, const Versions &versions) {
         for (const std::string &n : listed) names += " " + n;
         return mismatch("the versions listed are" + names);
     }
-    for (const auto &v : versions) {
-        std::string state;
-        BV_TRY(accessedState(c, v.first.c_str(), state));
-        if (state != v.second) return mismatch(v.first + " reads another state than it named");
-    }
-    return bv::success();
+    return eachVersionReads(c, versions);
 }
 
 // The objects of a SELECT on c's open access, by identifier.
@@ -253,7 +261,7 @@ protected:
 
 // ---- named versions
 
-TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsArchivesAndOtherProcesses) {
+TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsAndOtherProcesses) {
     bv::Connection &c = connect();
     makePersonClass(c);
     bv::Connection &early = connect();  // opened before any version, used only to read them
@@ -273,17 +281,16 @@ TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsArchivesAndOtherPr
         {"a version through the log", Commit::ThroughLog, true, 1},
         {"a second version in the same log", Commit::ThroughLog, true, 1},
         {"a later commit", Commit::ThroughLog, false, 1},
-        {"a version through the log, then a checkpoint (file 1 archived)", Commit::ThenCheckpoint, true, 2},
-        {"a version made by a checkpoint (in file 3's table)", Commit::ByCheckpoint, true, 3},
+        {"a version through the log, then a checkpoint (file 2's section holds the three)", Commit::ThenCheckpoint, true, 2},
+        {"a version made by a checkpoint (in file 3's section)", Commit::ByCheckpoint, true, 3},
         {"a version in file 3's log", Commit::ThroughLog, true, 3},
-        {"a checkpoint (file 3 archived)", Commit::ThenCheckpoint, false, 4},
+        {"a checkpoint (file 4's section holds them all)", Commit::ThenCheckpoint, false, 4},
         {"another checkpoint", Commit::ThenCheckpoint, false, 5},
         {"a commit by checkpoint", Commit::ByCheckpoint, false, 6},
         {"a version after several checkpoints", Commit::ThroughLog, true, 6},
     };
     Versions versions;
     std::vector<bv::ObjectId> made;
-    std::map<std::string, std::string> archives;  // name, bytes when made
     int64_t n = 0;
     for (const Step &k : steps) {
         ASSERT_TRUE(bv::startTransaction(c, 0).ok()) << k.what;
@@ -298,15 +305,11 @@ TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsArchivesAndOtherPr
         expectVersions(c, versions, k.what);
         bv::Outcome caught = checkVersions(early, versions);
         EXPECT_TRUE(caught.ok()) << k.what << ", a connection made before: " << caught.message();
-        // Archives are made once, owner-only, and never written again.
-        for (const std::string &name : dataFiles())
-            if (name != "db.bvdb" && name != "db.lock") archives.emplace(name, readFile(dataPath(name)));
-        for (const auto &a : archives) EXPECT_EQ(readFile(dataPath(a.first)), a.second) << k.what << ": " << a.first;
+        // The versions live in the database file: no other file is kept for them.
+        EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << k.what;
     }
     EXPECT_EQ(versions.front().first, "v_3");
     EXPECT_EQ(versions.back().first, "v_12");
-    // Files 1 and 3 held versions when they were replaced; 2, 4 and 5 did not.
-    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb", "db.v3.bvdb"}));
 
     for (const char *unknown : {"v_99", "v_", "v", "V_3", "v_3 ", "v_30"}) {
         EXPECT_STATUS(bv::startVersionAccess(c, unknown), NOSUCHVERSION);
@@ -318,27 +321,16 @@ TEST_F(FileTest, NamedVersionsReadTheirStateThroughCheckpointsArchivesAndOtherPr
     EXPECT_EQ(BvEndVersionAccess(), BRENVIK_SUCCESS);
 }
 
-// A file left at an archive's name by something else is replaced by the checkpoint that needs the
-// name, and the versions then read from the new archive; a link there is removed, not followed.
-TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
+// A file at an archive's name that no version of this database lives in (one left from an
+// earlier database of this name, something else, a link) is not the engine's: checkpoints with
+// versions neither read, write, follow nor remove it.
+TEST_F(FileTest, AFileAtAnArchiveNameIsLeftAlone) {
     const std::string archive = dataPath("db.v1.bvdb"), outside = folder_ + "/outside";
     struct Case {
         const char *what;
         std::function<void()> plant;
     };
     const Case cases[] = {
-        {"the archive of an earlier database of this name",
-         [&] {
-             bv::Connection &old = connect();
-             makePersonClass(old);
-             ASSERT_TRUE(bv::startTransaction(old, 0).ok());
-             bv::ObjectId id = 0;
-             ASSERT_TRUE(write(old).createObjects(person_, 3, id).ok());
-             EXPECT_EQ(commitAs(old, Commit::ThenCheckpoint, "v").version, "v_2");
-             ASSERT_TRUE(std::filesystem::exists(archive));
-             bv::freeAllConnections();
-             std::filesystem::remove(dataPath("db.bvdb"));
-         }},
         {"a file that is no database", [&] { plant("db.v1.bvdb", "not a database\n"); }},
         {"a link to a file",
          [&] {
@@ -349,6 +341,8 @@ TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
     };
     for (const Case &k : cases) {
         k.plant();
+        struct stat planted;
+        ASSERT_EQ(lstat(archive.c_str(), &planted), 0);
         bv::Connection &c = connect();
         makePersonClass(c);
         ASSERT_TRUE(bv::startTransaction(c, 0).ok());
@@ -358,11 +352,17 @@ TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
         Versions versions;
         Committed done = commitAs(c, Commit::ThroughLog, "v");
         versions.emplace_back(done.version, done.state);
-        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
-        ASSERT_TRUE(write(c).setValue(id, age_, integer(7)).ok());
-        commitAs(c, Commit::ThenCheckpoint);
+        for (int64_t age : {7, 8}) {
+            ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+            ASSERT_TRUE(write(c).setValue(id, age_, integer(age)).ok());
+            done = commitAs(c, Commit::ThenCheckpoint, "v");
+            versions.emplace_back(done.version, done.state);
+        }
         expectVersions(c, versions, k.what);
-        EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb"})) << k.what;
+        struct stat now;
+        ASSERT_EQ(lstat(archive.c_str(), &now), 0) << k.what;
+        EXPECT_EQ(now.st_ino, planted.st_ino) << k.what;
+        EXPECT_EQ(now.st_mtime, planted.st_mtime) << k.what;
         if (std::filesystem::exists(outside)) {
             EXPECT_EQ(readFile(outside), "kept\n") << k.what;
         }
@@ -372,11 +372,10 @@ TEST_F(FileTest, AStaleFileAtAnArchiveNameIsReplaced) {
     }
 }
 
-// A checkpoint ended right after it linked the archive (step 5) leaves the archive as a second
-// name of the current file, and its new file; the commits after it still go to that file, and the
-// next checkpoint removes the stale new file, keeps the link it finds (the file is its own) and
-// moves on.
-TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
+// A checkpoint ended after it flushed its new file (step 4) leaves the old file current with the
+// commit before it standing, its versions readable, and its new file, which the next checkpoint
+// removes.
+TEST_F(FileTest, ACheckpointEndedBeforeItsRenameLeavesTheOldFile) {
     bv::Connection &c = connect();
     makePersonClass(c);
     Versions versions;
@@ -385,47 +384,196 @@ TEST_F(FileTest, AnArchiveLeftByAnEndedCheckpointIsKept) {
     ASSERT_TRUE(write(c).createObject(person_, id).ok());
     Committed done = commitAs(c, Commit::ThroughLog, "v");
     versions.emplace_back(done.version, done.state);
+    const uint64_t serial = u64At(readFile(dataPath("db.bvdb")), 32);
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         gAtStep = [](int step) {
-            if (step == 5) _exit(42);
+            if (step == 4) _exit(42);
         };
         bv::setCommitStepHook(noteStep);
         bv::setCheckpointEveryCommit(true);
         bv::ObjectId more = 0;
         if (!bv::startTransaction(c, 0).ok() || !write(c).createObject(person_, more).ok()) _exit(1);
-        bv::commitTransaction(c, nullptr, nullptr);
+        bv::commitTransaction(c, "x", nullptr);
         _exit(2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 42);
-    struct stat current, archive;
-    ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
-    ASSERT_EQ(stat(dataPath("db.v1.bvdb").c_str(), &archive), 0);
-    EXPECT_EQ(current.st_ino, archive.st_ino) << "one file under two names";
+    EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), serial) << "the old file is current";
     size_t temporary = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/data"))
         temporary += entry.path().filename().string().rfind("db.bvdb.tmp.", 0) == 0;
     EXPECT_EQ(temporary, 1u) << "the ended checkpoint's new file, which the next checkpoint removes";
+    std::string ended;
+    ASSERT_TRUE(accessedState(c, nullptr, ended).ok());
+    versions.emplace_back("x_3", ended);  // the ended commit stands, with its version
 
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     ASSERT_TRUE(write(c).setValue(id, age_, integer(3)).ok());
     done = commitAs(c, Commit::ThroughLog, "w");
-    EXPECT_EQ(done.version, "w_4") << "the ended commit stands";
+    EXPECT_EQ(done.version, "w_4");
     versions.emplace_back(done.version, done.state);
     expectVersions(c, versions, "before the next checkpoint");
     ASSERT_TRUE(bv::startTransaction(c, 0).ok());
     ASSERT_TRUE(write(c).setValue(id, age_, integer(4)).ok());
     commitAs(c, Commit::ThenCheckpoint);
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"}));
+    EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), serial + 1);
     expectVersions(c, versions, "after the next checkpoint");
-    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v1.bvdb"}));
-    ASSERT_EQ(stat(dataPath("db.bvdb").c_str(), &current), 0);
-    EXPECT_NE(current.st_ino, archive.st_ino);
-    EXPECT_EQ(u64At(readFile(dataPath("db.bvdb")), 32), 2u);
+}
+
+// The objects of class cls (with subclasses) whose attribute attr lies in [low, high), as a query
+// that an index on attr answers finds them and as a scan of the instances finds them, on c's
+// open access: the two must agree.
+bv::Outcome queryAgreesWithScan(bv::Connection &c, bv::ObjectId cls, bv::ObjectId attr, int64_t low, int64_t high) {
+    const bv::Database *db = nullptr;
+    BV_TRY(c.readView(db));
+    const bv::ClassDef *k = db->schema.findClass(cls);
+    const bv::AttributeDef *a = db->schema.findAttribute(attr);
+    if (!k || !a) return mismatch("no such class or attribute");
+    bv::sql::ExecResult result;
+    bv::sql::SqlError error;
+    const std::string statement = "SELECT OID FROM " + k->name + " WHERE " + a->name + " >= " + std::to_string(low) +
+                                  " AND " + a->name + " < " + std::to_string(high);
+    if (!bv::sql::execute(c, statement, true, result, error)) return mismatch(statement + ": " + error.message);
+    std::vector<bv::ObjectId> found, scanned, all;
+    for (const auto &row : result.rows) found.push_back(static_cast<bv::ObjectId>(row[0].asInteger()));
+    BV_TRY(db->instances(cls, true, all));
+    for (bv::ObjectId id : all) {
+        const bv::Value *v = nullptr;
+        BV_TRY(db->getValue(id, attr, v, nullptr));
+        if (v->asInteger() >= low && v->asInteger() < high) scanned.push_back(id);
+    }
+    std::sort(found.begin(), found.end());
+    if (found != scanned) return mismatch(statement + " finds other objects than a scan");
+    return bv::success();
+}
+
+// Random histories through the engine: objects made, changed, linked and removed; a subclass
+// made later whose instances an index of its superclass covers; a class, an attribute and an
+// index made later; versions named now and then; checkpoints by policy, forced, and made by a
+// large commit. After every checkpoint each version reads exactly the state it named, and a query
+// that the index answers finds what a scan finds, on this connection (a new version at once); now
+// and then also on a fresh connection and in another process.
+class VersionHistoryTest : public FileTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(VersionHistoryTest, EveryVersionReadsItsStateThroughARandomHistory) {
+    std::mt19937 rng(GetParam());
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    bv::Connection &c = connect();
+    bv::ObjectId a = 0, x = 0, t = 0, next = 0, index = 0, b = 0, room = 0, size = 0, byT = 0;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    {
+        bv::Database &db = write(c);
+        ASSERT_TRUE(db.createClass("A", 0, a).ok());
+        ASSERT_TRUE(db.addAttribute(a, "x", BV_INTEGER, integer(-1), false, x).ok());
+        ASSERT_TRUE(db.addAttribute(a, "t", BV_STRING, bv::Value(), false, t).ok());
+        ASSERT_TRUE(db.addRelationship(a, "next", a, bv::Cardinality::Many, next).ok());
+        ASSERT_TRUE(db.createIndex("byX", {a}, {{x, 0, 0, 0}}, index).ok());
+    }
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    std::vector<bv::ObjectId> live;  // instances of A and B
+    Versions versions;
+    uint64_t serial = 0;
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        bv::Database &db = write(c);
+        for (size_t k = 1 + pick(4); k-- > 0;) {
+            const size_t what = live.empty() ? 0 : pick(11);
+            const bv::ObjectId some = live.empty() ? 0 : live[pick(live.size())];
+            if (what < 3) {
+                bv::ObjectId id = 0;
+                ASSERT_TRUE(db.createObject(b && pick(2) ? b : a, id).ok());
+                ASSERT_TRUE(db.setValue(id, x, integer(static_cast<int64_t>(pick(50)))).ok());
+                live.push_back(id);
+            } else if (what < 5) {
+                ASSERT_TRUE(db.setValue(some, x, integer(static_cast<int64_t>(pick(50)))).ok());
+            } else if (what < 6) {
+                ASSERT_TRUE(db.setValue(some, t, text(std::string(pick(3) ? 10 : 2000, char('a' + pick(26))))).ok());
+            } else if (what < 7) {
+                ASSERT_TRUE(db.removeObject(some).ok());
+                live.erase(std::find(live.begin(), live.end(), some));
+            } else if (what < 9) {
+                db.addSuccessor(some, next, live[pick(live.size())], BV_APPEND, 0);  // may be one already
+            } else if (what < 10) {
+                const std::vector<bv::ObjectId> *succ = nullptr;
+                ASSERT_TRUE(db.successors(some, next, succ).ok());
+                if (!succ->empty()) {
+                    ASSERT_TRUE(db.removeSuccessor(some, next, succ->front()).ok());
+                }
+            } else if (!b) {
+                ASSERT_TRUE(db.createClass("B", a, b).ok());
+            } else if (!room) {
+                ASSERT_TRUE(db.createClass("Room", 0, room).ok());
+                ASSERT_TRUE(db.addAttribute(room, "size", BV_INTEGER, bv::Value(), false, size).ok());
+                ASSERT_TRUE(db.createIndex("byT", {a}, {{t, 0, 0, 0}}, byT).ok());
+                bv::ObjectId r = 0;
+                ASSERT_TRUE(db.createObject(room, r).ok());
+                ASSERT_TRUE(db.setValue(r, size, integer(static_cast<int64_t>(n))).ok());
+            }
+        }
+        if (pick(30) == 0) addCrowd(db, a, t);
+        const std::string state = bv::encodeDatabase(db);
+        bv::setCheckpointEveryCommit(pick(8) == 0);
+        const char *name = nullptr;
+        bv::Outcome committed = bv::commitTransaction(c, pick(4) == 0 ? "v" : nullptr, &name);
+        bv::setCheckpointEveryCommit(false);
+        ASSERT_TRUE(committed.ok()) << committed.message();
+        if (name) versions.emplace_back(name, state);
+
+        const uint64_t now = u64At(readFile(dataPath("db.bvdb")), 32);
+        const bool checkpointed = now != serial;
+        serial = now;
+        bv::Outcome read = checkpointed ? checkVersions(c, versions) : bv::success();
+        ASSERT_TRUE(read.ok()) << "commit " << n << ": " << read.message();
+        for (const auto &v : versions) {
+            if (!checkpointed && v.first != (name ? name : "")) continue;
+            std::string got;
+            ASSERT_TRUE(accessedState(c, v.first.c_str(), got).ok());
+            EXPECT_EQ(got, v.second) << "commit " << n << ", " << v.first;
+            ASSERT_TRUE(bv::startVersionAccess(c, v.first.c_str()).ok());
+            bv::Outcome agrees = queryAgreesWithScan(c, a, x, 10, 30);
+            ASSERT_TRUE(bv::endVersionAccess(c).ok());
+            ASSERT_TRUE(agrees.ok()) << "commit " << n << ", " << v.first << ": " << agrees.message();
+        }
+        if (n % 20 == 19) {
+            expectVersions(c, versions, "commit " + std::to_string(n));
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+    EXPECT_GT(versions.size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VersionHistoryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+// Starting access to a version decodes what the version differs in from the latest state (each
+// changed object in its older form and, to place it in the index, in the table's), however old
+// the version and however large the database.
+TEST_F(FileTest, AVersionStartsFromWhatItDiffersIn) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::ObjectId first = 0, index = 0;
+    ASSERT_TRUE(write(c).createObjects(person_, 3000, first).ok());
+    for (bv::ObjectId id = first; id < first + 3000; ++id) ASSERT_TRUE(write(c).setValue(id, age_, integer(id % 90)).ok());
+    ASSERT_TRUE(write(c).createIndex("byAge", {person_}, {{age_, 0, 0, 0}}, index).ok());
+    const std::string old = commitAs(c, Commit::ThenCheckpoint, "old", true).version;
+    for (int k = 0; k < 30; ++k) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        ASSERT_TRUE(write(c).setValue(first + static_cast<bv::ObjectId>(k % 5), age_, integer(100 + k)).ok());
+        commitAs(c, k % 10 == 9 ? Commit::ThenCheckpoint : Commit::ThroughLog, k % 3 ? nullptr : "v");
+    }
+    bv::freeAllConnections();
+    bv::Connection &fresh = connect();
+    ASSERT_TRUE(bv::startVersionAccess(fresh, old.c_str()).ok());
+    const bv::TableFile *table = read(fresh).store.table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_LE(table->decodedCount(), 10u) << "a version of 3000 objects that 5 changed since";
+    EXPECT_TRUE(queryAgreesWithScan(fresh, person_, age_, 0, 200).ok());
 }
 
 // ---- files of format 1
@@ -562,10 +710,9 @@ TEST_F(LegacyFileTest, AFileOfFormat1ReadsTheSameAndIsConvertedAtItsNextCommit) 
     versions.emplace_back(converted.version, converted.state);
     const std::string now = readFile(dataPath("db.bvdb"));
     ASSERT_GE(now.size(), 12u);
-    EXPECT_EQ(now[8], 2) << "the file has format 2";
+    EXPECT_EQ(now[8], 3) << "the file has the table format";
     EXPECT_EQ(u64At(now, 24), 6u) << "its commit count";
-    EXPECT_EQ(readFile(dataPath("db.v0.bvdb")), legacy) << "the old file is kept for its versions";
-    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v0.bvdb"}));
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << "its versions are in it";
 
     expectContents(c, 35, "converted");
     expectContents(opened, 35, "converted, a connection made before");
@@ -627,6 +774,288 @@ TEST_F(LegacyFileTest, ADamagedFileOfFormat1IsRefusedAndLeftAlone) {
     plant("db.bvdb", good);
     bv::Connection &c = connect();
     expectContents(c, 45, "the undamaged file");
+}
+
+// ---- files of format 2
+
+// A data folder that the library wrote before tables had a version section (format 2, with its
+// archives: data/format2/README.md), copied into this test's data folder.
+class Format2FileTest : public FileTest {
+protected:
+    // Plants the folder; gives its versions and sets latest_ to its latest state, each as the
+    // library that wrote it read them.
+    Versions plantFolder(const std::string &name) {
+        const std::string from = std::string(BRENVIK_TEST_DATA) + "/format2/" + name;
+        for (const auto &entry : std::filesystem::directory_iterator(from))
+            if (entry.is_regular_file()) plant(entry.path().filename().string(), readFile(entry.path().string()));
+        Versions versions;
+        std::istringstream list(readFile(from + "/expected/versions"));
+        for (std::string version; std::getline(list, version);)
+            versions.emplace_back(version, readFile(from + "/expected/" + version));
+        latest_ = readFile(from + "/expected/latest");
+        return versions;
+    }
+
+    // Every file in the data folder with its bytes.
+    std::map<std::string, std::string> folderBytes() const {
+        std::map<std::string, std::string> files;
+        for (const std::string &name : dataFiles()) files[name] = readFile(dataPath(name));
+        return files;
+    }
+
+    std::string latest_;
+};
+
+TEST_F(Format2FileTest, AFolderOfFormat2ReadsAsTheLibraryThatWroteIt) {
+    for (const char *name : {"archives", "from_format1"}) {
+        const Versions versions = plantFolder(name);
+        ASSERT_FALSE(versions.empty()) << name;
+        const std::map<std::string, std::string> before = folderBytes();
+        bv::Connection &c = connect();
+        std::string state;
+        ASSERT_TRUE(accessedState(c, nullptr, state).ok()) << name;
+        EXPECT_EQ(state, latest_) << name;
+        expectVersions(c, versions, name);
+        std::map<std::string, std::string> after = folderBytes();
+        after.erase("db.lock");
+        EXPECT_EQ(after, before) << name << ": reading writes nothing";
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
+}
+
+// A commit on c that makes a new object of class `cls` (by name), with a checkpoint after it,
+// naming a version with the prefix: the version and its state.
+Committed commitNewObject(bv::Connection &c, const char *cls, const char *prefix) {
+    Committed out;
+    bv::Database *db = nullptr;
+    bv::ObjectId k = 0, id = 0;
+    if (!bv::startTransaction(c, 0).ok() || !c.writeView(db).ok() || !db->schema.classByName(cls, k).ok() ||
+        !db->createObject(k, id).ok())
+        return out;
+    out.state = bv::encodeDatabase(*db);
+    bv::setCheckpointEveryCommit(true);
+    const char *name = nullptr;
+    if (bv::commitTransaction(c, prefix, &name).ok() && name) out.version = name;
+    bv::setCheckpointEveryCommit(false);
+    return out;
+}
+
+// The first checkpoint converts the file: every version of the archives, of the file's own table
+// and of its log moves into the new file, which a connection made before, a fresh one and another
+// process read as the library that wrote the old file did; the archives are gone, and later
+// checkpoints keep it so.
+TEST_F(Format2FileTest, AFolderOfFormat2IsConvertedWithoutLossAtItsNextCheckpoint) {
+    for (const char *name : {"archives", "from_format1"}) {
+        Versions versions = plantFolder(name);
+        bv::Connection &before = connect();
+        ASSERT_TRUE(checkVersions(before, versions).ok()) << name;
+        bv::Connection &c = connect();
+        for (const char *prefix : {"conv", "more"}) {
+            Committed done = commitNewObject(c, "Person", prefix);
+            ASSERT_FALSE(done.version.empty()) << name;
+            versions.emplace_back(done.version, done.state);
+            const std::string file = readFile(dataPath("db.bvdb"));
+            EXPECT_EQ(file[8], 3) << name << ": the file has the table format";
+            EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << name << ": the archives are gone";
+            std::string state;
+            ASSERT_TRUE(accessedState(before, nullptr, state).ok()) << name;
+            EXPECT_EQ(state, done.state) << name;
+            bv::Outcome old = checkVersions(before, versions);
+            EXPECT_TRUE(old.ok()) << name << ", a connection made before: " << old.message();
+            expectVersions(c, versions, std::string(name) + ", " + prefix);
+        }
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
+}
+
+// An archive that is missing or damaged keeps its version where it is, read (or refused) as
+// before; the other versions are converted and their archives removed, the damaged one kept.
+TEST_F(Format2FileTest, AVersionWhoseArchiveIsMissingOrDamagedStaysWhereItIs) {
+    struct Case {
+        const char *what;
+        std::function<void()> harm;
+        std::set<std::string> left;
+        bv::Status status;
+    };
+    const Case cases[] = {
+        {"a missing archive", [&] { std::filesystem::remove(dataPath("db.v2.bvdb")); }, {"db.bvdb", "db.lock"},
+         bv::Status::NOSUCHDB},
+        {"a damaged archive",
+         [&] {
+             std::string bytes = readFile(dataPath("db.v2.bvdb"));
+             bytes[64 + 20] ^= 0x40;  // in the first block of objects
+             writeFile(dataPath("db.v2.bvdb"), bytes);
+         },
+         {"db.bvdb", "db.lock", "db.v2.bvdb"}, bv::Status::DBNOTINIT},
+    };
+    for (const Case &k : cases) {
+        Versions versions = plantFolder("archives");
+        k.harm();
+        // v_3, v_4 and v_6 lived in file 2.
+        Versions readable;
+        for (const auto &v : versions)
+            if (v.first != "v_3" && v.first != "v_4" && v.first != "v_6") readable.push_back(v);
+        bv::Connection &c = connect();
+        for (int round = 0; round < 2; ++round) {
+            for (const char *lost : {"v_3", "v_4", "v_6"}) {
+                std::string state;
+                bv::Outcome o = accessedState(c, lost, state);
+                EXPECT_EQ(o.status(), k.status) << k.what << ", " << lost << ": " << o.message();
+            }
+            bv::Outcome read = eachVersionReads(c, readable);
+            EXPECT_TRUE(read.ok()) << k.what << ": " << read.message();
+            Committed done = commitNewObject(c, "Person", "after");
+            ASSERT_FALSE(done.version.empty()) << k.what;
+            readable.emplace_back(done.version, done.state);
+            EXPECT_EQ(dataFiles(), k.left) << k.what;
+        }
+        std::vector<std::string> listed;
+        ASSERT_TRUE(bv::listVersions(c, listed).ok());
+        EXPECT_EQ(listed.size(), versions.size() + 2) << k.what << ": every version is still listed";
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
+}
+
+// An archive that holds one version that converts and one that fails (not in it) is kept for the
+// one that stays where it is.
+TEST_F(Format2FileTest, AnArchiveAVersionStillReadsFromIsKept) {
+    Versions versions = plantFolder("from_format1");
+    const auto old2 = std::find_if(versions.begin(), versions.end(), [](const auto &v) { return v.first == "old_2"; });
+    ASSERT_NE(old2, versions.end());
+    plant("db.v0.bvdb", legacyFile(legacyPayload(latest_, {*old2}), 5));  // old_4 is not in it
+    bv::Connection &c = connect();
+    std::string state;
+    EXPECT_STATUS(accessedState(c, "old_4", state), NOSUCHVERSION);
+    ASSERT_FALSE(commitNewObject(c, "Person", "conv").version.empty());
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock", "db.v0.bvdb"}));
+    EXPECT_STATUS(accessedState(c, "old_4", state), NOSUCHVERSION);
+    ASSERT_TRUE(accessedState(c, "old_2", state).ok());
+    EXPECT_EQ(state, old2->second);
+    std::filesystem::remove(dataPath("db.v0.bvdb"));
+    ASSERT_TRUE(accessedState(c, "old_2", state).ok()) << "old_2 reads from the database file";
+    EXPECT_EQ(state, old2->second);
+}
+
+// The storage seam that, at the first file status it is asked for, has another process convert
+// the file (a commit with a checkpoint) and waits for it.
+bool gConvertAtNextStat = false;
+int convertInAnotherProcess(bv::StorageCall call) {
+    if (call != bv::StorageCall::Stat || !gConvertAtNextStat) return 0;
+    gConvertAtNextStat = false;
+    const pid_t child = fork();
+    if (child == 0) {
+        bv::setStorageFault(nullptr);
+        alarm(20);
+        bv::Connection *own = nullptr;
+        _exit(ownConnection(own).ok() && !commitNewObject(*own, "Person", "conv").version.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return EIO;
+    return 0;
+}
+
+// Version access that starts while another process converts the file (right after this view
+// has looked at the file, before it opens the version's archive, which the conversion removes)
+// reads the version from the converted file.
+TEST_F(Format2FileTest, AVersionReadsWhileAnotherProcessConvertsTheFile) {
+    const Versions versions = plantFolder("archives");
+    bv::Connection &c = connect();
+    ASSERT_TRUE(checkVersions(c, versions).ok());
+    const auto archived = std::find_if(versions.begin(), versions.end(), [](const auto &v) { return v.first == "v_3"; });
+    ASSERT_NE(archived, versions.end());
+    gConvertAtNextStat = true;
+    bv::setStorageFault(convertInAnotherProcess);
+    std::string state;
+    const bv::Outcome read = accessedState(c, "v_3", state);
+    bv::setStorageFault(nullptr);
+    EXPECT_FALSE(gConvertAtNextStat) << "the other process converted the file meanwhile";
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << "the archives are gone";
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(state, archived->second);
+}
+
+// A checkpoint that converts a file, ended after any of its steps (and also one whose removal of
+// the archives went part of the way), leaves every version readable, in the archives or in the
+// new file; a later checkpoint removes what is left. So is the link that a checkpoint of the
+// older format left when it ended between linking its archive and its rename (the current file
+// under an archive's name). A conversion whose rename or folder flush fails keeps the archives,
+// since the new file may not stay.
+TEST_F(Format2FileTest, AConversionEndedAtAnyStepLosesNoVersion) {
+    struct Case {
+        int step;
+        bool linkLeft;           // the current file is also linked as its own archive
+        const char *removeFirst;  // an archive removed by hand after the crash
+    };
+    std::vector<Case> cases;
+    for (int step = 1; step <= 7; ++step) cases.push_back({step, false, nullptr});
+    cases.push_back({6, false, "db.v2.bvdb"});
+    cases.push_back({4, true, nullptr});
+    cases.push_back({7, true, nullptr});
+    for (const Case &k : cases) {
+        const std::string what = "step " + std::to_string(k.step) + (k.linkLeft ? ", a link left" : "");
+        Versions versions = plantFolder("archives");
+        if (k.linkLeft) {
+            ASSERT_EQ(link(dataPath("db.bvdb").c_str(), dataPath("db.v5.bvdb").c_str()), 0);
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            gAtStep = [&](int step) {
+                if (step == k.step) _exit(42);
+            };
+            bv::setCommitStepHook(noteStep);
+            bv::Connection *c = nullptr;
+            if (!ownConnection(c).ok()) _exit(1);
+            commitNewObject(*c, "Person", "conv");
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << what;
+        ASSERT_EQ(WEXITSTATUS(status), 42) << what;
+        if (k.removeFirst) std::filesystem::remove(dataPath(k.removeFirst));
+
+        bv::Connection &c = connect();
+        std::vector<std::string> listed;
+        ASSERT_TRUE(bv::listVersions(c, listed).ok());
+        ASSERT_GE(listed.size(), versions.size()) << what;
+        bv::Outcome read = eachVersionReads(c, versions);
+        EXPECT_TRUE(read.ok()) << what << ": " << read.message();
+        Committed done = commitNewObject(c, "Person", "after");
+        ASSERT_FALSE(done.version.empty()) << what;
+        versions.emplace_back(done.version, done.state);
+        EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << what;
+        read = eachVersionReads(c, versions);
+        EXPECT_TRUE(read.ok()) << what << ", later: " << read.message();
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
+    for (bv::StorageCall call : {bv::StorageCall::Rename, bv::StorageCall::FolderFlush}) {
+        const std::string what = call == bv::StorageCall::Rename ? "a failed rename" : "a failed folder flush";
+        Versions versions = plantFolder("archives");
+        const std::set<std::string> planted = dataFiles();
+        bv::Connection &c = connect();
+        planFaults({{call, 1, EIO}});
+        commitNewObject(c, "Person", "conv");
+        bv::setStorageFault(nullptr);
+        std::set<std::string> files = dataFiles();
+        files.erase("db.lock");
+        EXPECT_EQ(files, planted) << what << ": the archives stay";
+        bv::Connection &fresh = connect();
+        bv::Outcome read = eachVersionReads(fresh, versions);
+        EXPECT_TRUE(read.ok()) << what << ": " << read.message();
+        ASSERT_FALSE(commitNewObject(c, "Person", "after").version.empty()) << what;
+        EXPECT_EQ(dataFiles(), (std::set<std::string>{"db.bvdb", "db.lock"})) << what;
+        read = eachVersionReads(fresh, versions);
+        EXPECT_TRUE(read.ok()) << what << ", later: " << read.message();
+        bv::freeAllConnections();
+        std::filesystem::remove_all(folder_ + "/data");
+    }
 }
 
 // ---- commits
@@ -1013,7 +1442,7 @@ TEST_F(FileTest, ReadersInOtherProcessesSeeOnlyCommittedStates) {
 
 // No reader in any process reads a commit before it is durable: one that comes while the commit's
 // record is written and not yet flushed (step 1), or while its new file is in place and the folder
-// not yet flushed (step 6 of a commit by checkpoint), waits for the flush. Here the readers come
+// not yet flushed (step 5 of a commit by checkpoint), waits for the flush. Here the readers come
 // from the commit's own step hook, which holds the commit up, so their wait (made short) runs out
 // and they are refused. So none reads a commit whose flush then fails and which is taken back.
 TEST_F(FileTest, NoReaderInAnyProcessSeesACommitBeforeItIsDurable) {
@@ -1026,7 +1455,7 @@ TEST_F(FileTest, NoReaderInAnyProcessSeesACommitBeforeItIsDurable) {
     const Case cases[] = {
         {"through the log", Commit::ThroughLog, 1, false},
         {"through the log, its flush failing", Commit::ThroughLog, 1, true},
-        {"by a checkpoint", Commit::ByCheckpoint, 6, false},
+        {"by a checkpoint", Commit::ByCheckpoint, 5, false},
     };
     int number = 0;
     for (const Case &k : cases) {
@@ -1118,7 +1547,7 @@ TEST_F(FileTest, AReaderStartedAtAnyStepOfACommitReadsTheStateBeforeOrAfterIt) {
     }
     for (int step = 3; step <= 7; ++step)
         cases.push_back({Commit::ByCheckpoint, Change::Crowd, step,
-                         step < 6 ? Seen::Before : step == 6 ? Seen::Refused : Seen::After});
+                         step < 5 ? Seen::Before : step == 5 ? Seen::Refused : Seen::After});
     bv::setFlushWaitMilliseconds(0);
     const std::string query = "SELECT OID FROM Person WHERE age > 0 AND age < 40";
     int number = 0;

@@ -444,7 +444,11 @@ protected:
             EXPECT_FALSE(indexed.empty()) << state << ": " << where;
             const std::vector<ObjectId> scan = select(fresh, "Item", std::string("NOT (NOT (") + where + "))");
             EXPECT_EQ(indexed, scan) << state << ": " << where;
-            EXPECT_EQ(t->decodedCount(), kObjects) << state << ": the scan decodes every object, each once: " << where;
+            // Every object, each once; the log's changes need the table's form of an object they
+            // changed only for its key, which is read from the record.
+            EXPECT_LE(t->decodedCount(), kObjects) << state << ": an object decoded twice: " << where;
+            EXPECT_GE(t->decodedCount(), kObjects - read(fresh).store.overlaySize())
+                << state << ": the scan decodes every object the log did not change: " << where;
             bv::freeAllConnections();
         }
     }

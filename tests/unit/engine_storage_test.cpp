@@ -48,7 +48,10 @@ std::vector<bv::Value> everyTypeValue() {
     return out;
 }
 
-class StorageTest : public EngineTest {};
+class StorageTest : public EngineTest {
+protected:
+    bv::Value v_;
+};
 
 // The objects reach the other connection through the log (a small commit) or through the table
 // (a commit that checkpoints).
@@ -918,6 +921,79 @@ TEST_F(StorageTest, DecodingRejectsInconsistentDatabases) {
     EXPECT_STATUS(bv::decodeDatabase(bytes + "x", back), DBNOTINIT);
 }
 
+// A disk of a fixed size under the data folder, as the fault seam sees it: a write fails with
+// ENOSPC while the files in the folder hold that much or more.
+struct SmallDisk {
+    static std::string &folder() {
+        static std::string path;
+        return path;
+    }
+    static uint64_t &size() {
+        static uint64_t bytes = 0;
+        return bytes;
+    }
+    static uint64_t used() {
+        uint64_t total = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(folder()))
+            if (entry.is_regular_file()) total += entry.file_size();
+        return total;
+    }
+    static int seam(bv::StorageCall call) { return call == bv::StorageCall::Write && used() >= size() ? ENOSPC : 0; }
+};
+
+// A full disk fails the commit that needs the space and changes nothing. Once space is freed,
+// commits succeed again, and go on succeeding: also commits that name versions and checkpoint
+// every time, whose files stay within the disk.
+TEST_F(StorageTest, AFullDiskIsNeverPermanent) {
+    bv::Connection &c = connect();
+    makePersonClass(c);
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::ObjectId first = 0;
+    ASSERT_TRUE(write(c).createObjects(person_, 300, first).ok());
+    for (bv::ObjectId id = first; id < first + 300; ++id)
+        ASSERT_TRUE(write(c).setValue(id, name_, made(bv::Value::text(BV_STRING, std::string(200, 'a'), v_), v_)).ok());
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    const std::string other = dataPath("other");  // whatever else fills the disk
+    writeFile(other, std::string(1 << 20, 'x'));
+    SmallDisk::folder() = folder_ + "/data";
+    SmallDisk::size() = SmallDisk::used();
+    bv::setStorageFault(SmallDisk::seam);
+
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    ASSERT_TRUE(write(c).setValue(first, age_, made(bv::Value::integer(BV_INTEGER, 1, v_), v_)).ok());
+    bv::setCheckpointEveryCommit(true);
+    EXPECT_STATUS(bv::commitTransaction(c, "v", nullptr), SYSTEMERROR);
+    ASSERT_TRUE(bv::abortTransaction(c).ok());
+    bv::Connection &fresh = connect();
+    ASSERT_TRUE(bv::startVersionAccess(fresh, nullptr).ok());
+    bool isDefault = false;
+    const bv::Value *age = nullptr;
+    ASSERT_TRUE(read(fresh).getValue(first, age_, age, &isDefault).ok());
+    EXPECT_TRUE(isDefault) << "the failed commit changed nothing";
+    ASSERT_TRUE(bv::endVersionAccess(fresh).ok());
+
+    std::filesystem::remove(other);
+    std::vector<std::pair<std::string, std::string>> versions;
+    for (int k = 0; k < 60; ++k) {
+        ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+        for (bv::ObjectId id = first + 5 * (k % 60); id < first + 5 * (k % 60) + 5; ++id)
+            ASSERT_TRUE(write(c).setValue(id, name_, made(bv::Value::text(BV_STRING, std::string(200, 'b' + k % 20), v_), v_)).ok());
+        const std::string state = bv::encodeDatabase(write(c));
+        const char *name = nullptr;
+        bv::Outcome o = bv::commitTransaction(c, "v", &name);
+        ASSERT_TRUE(o.ok()) << "commit " << k << " after the space was freed: " << o.message() << " (the files hold "
+                            << SmallDisk::used() << " bytes of " << SmallDisk::size() << ")";
+        versions.emplace_back(name, state);
+    }
+    bv::setCheckpointEveryCommit(false);
+    EXPECT_LT(SmallDisk::used(), SmallDisk::size());
+    for (const auto &version : versions) {
+        ASSERT_TRUE(bv::startVersionAccess(fresh, version.first.c_str()).ok()) << version.first;
+        EXPECT_EQ(bv::encodeDatabase(read(fresh)), version.second) << version.first;
+        ASSERT_TRUE(bv::endVersionAccess(fresh).ok());
+    }
+}
+
 // A child process commits and is ended right after step k of database_file.h; the parent then
 // finds the last committed state or the new one, as the step says, readable either way.
 enum class CommitKind { ThroughLogThenCheckpoint, ByCheckpoint };
@@ -1014,7 +1090,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{CommitKind::ThroughLogThenCheckpoint, 7, After::New},
                       CrashCase{CommitKind::ByCheckpoint, 3, After::Old},
                       CrashCase{CommitKind::ByCheckpoint, 4, After::Old},
-                      CrashCase{CommitKind::ByCheckpoint, 5, After::Old},
+                      CrashCase{CommitKind::ByCheckpoint, 5, After::New},
                       CrashCase{CommitKind::ByCheckpoint, 6, After::New},
                       CrashCase{CommitKind::ByCheckpoint, 7, After::New},
                       CrashCase{CommitKind::ThroughLogThenCheckpoint, 2, After::New, true},
@@ -1022,7 +1098,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{CommitKind::ThroughLogThenCheckpoint, 5, After::New, true},
                       CrashCase{CommitKind::ThroughLogThenCheckpoint, 6, After::New, true},
                       CrashCase{CommitKind::ThroughLogThenCheckpoint, 7, After::New, true},
-                      CrashCase{CommitKind::ByCheckpoint, 5, After::Old, true},
-                      CrashCase{CommitKind::ByCheckpoint, 6, After::New, true}));
+                      CrashCase{CommitKind::ByCheckpoint, 4, After::Old, true},
+                      CrashCase{CommitKind::ByCheckpoint, 5, After::New, true},
+                      CrashCase{CommitKind::ByCheckpoint, 7, After::New, true}));
 
 }  // namespace
