@@ -92,12 +92,13 @@ void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
-        // Read without decoding the table's form where the decoded objects near their budget
-        // (a version older than the table puts every object it differs in).
+        // The table's form is read from its record unless it is decoded: a version older than
+        // the table puts every object it differs in, and costs only that.
         ObjectForValues stored;
+        stored.object = table->decoded(o.id);
         Value scratch;
         const Value *tableKey = nullptr;
-        if (table->objectForValues(o.id, stored.object, stored.stored).ok() &&
+        if ((stored.object || table->storedObject(o.id, stored.stored).ok()) &&
             keyOf(table->schema(), store, stored, k.index, scratch, tableKey).ok() && tableKey &&
             keyOrder(*tableKey, key) == 0)
             return;  // the table's entry stands

@@ -406,6 +406,12 @@ Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObje
         if (decoded || (chunk->absent[slot / 64] >> (slot % 64) & 1)) return success();
     }
     if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, decoded);
+    return storedObject(id, stored);
+}
+
+Outcome TableFile::storedObject(ObjectId id, StoredObject &stored) const {
+    stored.cls = nullptr;
+    if (id == 0 || id >= nextId_) return success();
     const uint8_t *record = nullptr;
     size_t length = 0;
     uint32_t position = 0;

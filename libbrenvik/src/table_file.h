@@ -175,6 +175,8 @@ public:
     // For reading some of the values of `id`: the object when it is decoded (see the top for
     // when a read decodes it), else its stored record. Neither when the table has no such object.
     Outcome objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // The stored record of `id`, whether or not the object is decoded (see objectForValues).
+    Outcome storedObject(ObjectId id, StoredObject &stored) const;
     // The value in a slot of a stored object (its class's slot): null when the object sets none.
     Outcome storedValue(const StoredObject &o, uint32_t slot, Value &out) const;
     // The object `id` when it is decoded already (null otherwise: nothing is read).
