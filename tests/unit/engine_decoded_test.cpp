@@ -398,10 +398,11 @@ TEST_F(StoredValuesTest, ValuesReadFromRecordsAreThoseOfTheDecodedObjectsInEvery
     ASSERT_TRUE(bv::endVersionAccess(later).ok());
 
     // Once a checkpoint has taken both commits into the table, the version is built over it.
-    ASSERT_TRUE(bv::startTransaction(writer, 0).ok());
-    change(writer, 40);
+    Connection &last = connect();
+    ASSERT_TRUE(bv::startTransaction(last, 0).ok());
+    change(last, 40);
     bv::setCheckpointEveryCommit(true);
-    ASSERT_TRUE(bv::commitTransaction(writer, nullptr, nullptr).ok());
+    ASSERT_TRUE(bv::commitTransaction(last, nullptr, nullptr).ok());
     bv::setCheckpointEveryCommit(false);
     bv::freeAllConnections();
     Connection &older = connect();
