@@ -54,15 +54,15 @@
 // A read of only some of an object's values or of its class (objectForValues) takes the object
 // decoded when it is, and decodes and keeps it while the decoded objects with one more chunk take
 // less than seven eighths of the budget; past that it takes the object's record instead
-// (StoredObject): located as object() locates it, its block checked as then, and the record
-// checked as a decode checks it the first time the table reads it either way (by identifier in
-// recordChecked_, a bit per record of each block), so that damage fails such a read as it fails
-// a decode. storedValue reads one
-// value of the record into storage the caller gives, stepping over those before it. So a scan
-// past the budget decodes nothing and keeps nothing, no trim is needed for it and the decoded
-// objects stay under the budget; what it read stays valid while the table lives, and each read
-// costs about what a read of a decoded object costs. The record read last is remembered, so that
-// reading several values of one object locates it once.
+// (StoredObject): located as object() locates it, its block checked as then, and the record checked
+// as a decode checks it the first time the table reads it either way (by identifier in
+// recordChecked_, a bit per record of each block), so that damage fails such a read as it fails a
+// decode. storedValue reads one value of the record into storage the caller gives, stepping over
+// those before it. So a scan past the budget decodes nothing and keeps nothing, no trim is needed
+// for it and the decoded objects stay under the budget; what it read stays valid while the table
+// lives, and each read costs about what a read of a decoded object costs. The record read last is
+// remembered, so that reading several values of one object locates it once. storedObject takes the
+// record whether or not the object is decoded, never decoding it.
 #pragma once
 
 #include <cstdint>
