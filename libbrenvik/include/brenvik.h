@@ -41,11 +41,14 @@
  *     cutting nothing. So does a record that changes an object whose stored form is damaged. A
  *     database file that another user owns is read but never written: a read-write transaction on
  *     it is refused with BRENVIK_OPDENIED. Objects read are kept decoded for every connection of
- *     the process within 128 MiB per open database file; past that, those that no transaction or
- *     version access holds are dropped and decoded again when next read. So reading a whole
- *     database, however large, takes that memory, the file's pages read, the objects that the open
- *     transactions changed, and per connection the objects committed since the file's last
- *     checkpoint (at most 4 MiB of the file's log).
+ *     the process within 128 MiB per open database file. Once the decoded objects near that, a read
+ *     of one value or of the class of an object that is not decoded (BvGetValue, a query's
+ *     conditions, orders and rows, an entry point stream, a class test) reads it from the file
+ *     without decoding or keeping it; any other read decodes it, and past the 128 MiB the objects
+ *     that no transaction or version access holds are dropped and decoded again when next read. So
+ *     reading a whole database, however large, takes at most that memory, the file's pages read,
+ *     the objects that the open transactions changed, and per connection the objects committed
+ *     since the file's last checkpoint (at most 4 MiB of the file's log).
  * 10. A commit is read by no one, in any process, before it is durable (flushed to disk). A
  *     connect, transaction start or version access that comes while another connection's commit
  *     is being made durable waits for it, at most 10 s, then fails with BRENVIK_WRITEWAITTIME.

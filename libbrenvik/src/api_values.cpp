@@ -46,12 +46,14 @@ Outcome getValue(const char *operation, ObjectId object, AttributeRef attribute,
     BV_TRY(currentReadView(c, db));
     ObjectId attr = 0;
     BV_TRY(attribute.resolve(*db, object, attr));
+    Value read;
     const Value *stored = nullptr;
     bool isDefault = false;
-    BV_TRY(db->getValue(object, attr, stored, &isDefault));
+    BV_TRY(db->getValue(object, attr, read, stored, &isDefault));
 
-    // The stored value itself unless another type is wanted: a long list is not copied, and its
-    // C form is written straight into the caller's place.
+    // The value as read (the object's own, or read from its record into `read`) unless another
+    // type is wanted: a long list is not copied again, and its C form is written straight into
+    // the caller's place.
     const Value *delivered = stored;
     Value converted;
     if (wanted != 0) {

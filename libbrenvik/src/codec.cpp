@@ -175,28 +175,76 @@ bool Reader::value(int32_t type, Value &out) {
         out = Value();
         return true;
     }
-    Outcome made;
-    switch (storageOf(type)) {
-    case Storage::Integer: made = Value::integer(type, zigzag(), out); break;
-    case Storage::Real: made = Value::real(type, f64(), out); break;
-    case Storage::Text: made = Value::text(type, varstr(), out); break;
-    case Storage::Time: made = timeValue(type, out); break;
-    case Storage::Integers: made = Value::integers(type, list<int64_t>(varcount(), [&] { return zigzag(); }), out); break;
+    // The numbers here, every other kind in a function of its own: a scan that reads records
+    // reads a number of each object, and should not pay for what a text or list needs.
+    const Storage storage = storageOf(type);
+    if (storage == Storage::Integer) {
+        const int64_t v = zigzag();
+        return !bad_ && Value::integer(type, v, out).ok();
+    }
+    if (storage == Storage::Real) {
+        const double v = f64();
+        return !bad_ && Value::real(type, v, out).ok();
+    }
+    return compoundValue(type, storage, out);
+}
+
+bool Reader::compoundValue(int32_t type, Storage storage, Value &out) {
+    switch (storage) {
+    case Storage::Text: {
+        std::string v = varstr();
+        return !bad_ && Value::text(type, std::move(v), out).ok();
+    }
+    case Storage::Time: return timeValue(type, out).ok() && !bad_;
+    case Storage::Integers: {
+        std::vector<int64_t> v = list<int64_t>(varcount(), [&] { return zigzag(); });
+        return !bad_ && Value::integers(type, std::move(v), out).ok();
+    }
     case Storage::Reals: {
         uint32_t n = varcount(sizeof(double));
         if (bad_) return false;
         std::vector<double> v(n);
         if (n) std::memcpy(v.data(), here(), n * sizeof(double));
         pos_ += n * sizeof(double);
-        made = Value::reals(type, std::move(v), out);
-        break;
+        return Value::reals(type, std::move(v), out).ok();
     }
-    case Storage::Texts: made = Value::texts(type, list<std::string>(varcount(), [&] { return varstr(); }), out); break;
-    case Storage::Times: made = Value::times(type, list<BvTimestamp>(varcount(16), [&] { return time(); }), out); break;
-    case Storage::Bytes: made = Value::bytes(type, raw(varcount()), out); break;
+    case Storage::Texts: {
+        std::vector<std::string> v = list<std::string>(varcount(), [&] { return varstr(); });
+        return !bad_ && Value::texts(type, std::move(v), out).ok();
+    }
+    case Storage::Times: {
+        std::vector<BvTimestamp> v = list<BvTimestamp>(varcount(16), [&] { return time(); });
+        return !bad_ && Value::times(type, std::move(v), out).ok();
+    }
+    case Storage::Bytes: {
+        std::vector<uint8_t> v = raw(varcount());
+        return !bad_ && Value::bytes(type, std::move(v), out).ok();
+    }
+    default: return false;
+    }
+}
+
+bool Reader::skipValue(int32_t type) {
+    const uint8_t present = u8();
+    if (bad_ || present > 1) return false;
+    if (!present) return true;
+    switch (storageOf(type)) {
+    case Storage::Integer: varint(); break;
+    case Storage::Real: skip(8); break;
+    case Storage::Time: skip(16); break;
+    case Storage::Text:
+    case Storage::Bytes: skip(varcount()); break;
+    case Storage::Integers:
+        for (uint32_t n = varcount(); n-- && !bad_;) varint();
+        break;
+    case Storage::Reals: skip(size_t{varcount(8)} * 8); break;
+    case Storage::Texts:
+        for (uint32_t n = varcount(); n-- && !bad_;) skip(varcount());
+        break;
+    case Storage::Times: skip(size_t{varcount(16)} * 16); break;
     case Storage::None: return false;
     }
-    return !bad_ && made.ok();
+    return !bad_;
 }
 
 // A stored timestamp of the type; one with every field 0 is the type's zero value, which
@@ -387,53 +435,77 @@ void writeObject(Writer &w, const Schema &, const Object &o) {
     }
 }
 
-bool readObjectValue(Reader &r, const Schema &s, ObjectId attribute, Value &out) {
-    const uint64_t cls = r.varint();
-    const ClassDef *c = !r.bad() && cls <= UINT32_MAX ? s.findClass(static_cast<ObjectId>(cls)) : nullptr;
-    if (!c) return false;
-    auto slot = c->attributeSlot.find(attribute);
-    if (slot == c->attributeSlot.end() || r.varint() != c->attributes.size()) return false;
-    for (uint32_t i = 0; i <= slot->second; ++i)
-        if (!r.value(c->attributeTypes[i], out)) return false;
-    return true;
+namespace {
+
+// Whether a successor list names an object twice. Short lists (the usual) are compared pairwise,
+// longer ones sorted in `scratch`.
+bool repeats(const std::vector<ObjectId> &list, std::vector<ObjectId> &scratch) {
+    if (list.size() <= 16) {
+        for (size_t i = 1; i < list.size(); ++i)
+            if (std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), list[i]) !=
+                list.begin() + static_cast<std::ptrdiff_t>(i))
+                return true;
+        return false;
+    }
+    scratch.assign(list.begin(), list.end());
+    std::sort(scratch.begin(), scratch.end());
+    return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
 }
 
-bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out) {
+// Reads the object `id` into *o (as it comes: the caller's object is left half-filled on a
+// failure), or, with o null, only checks it: one reading for readObject and checkObject, so that
+// both hold a record to the same rules.
+bool walkObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object *o) {
     auto validId = [&](uint64_t v) { return v >= 1 && v < nextId; };
-    Object o;
-    o.id = id;
     uint64_t cls = r.varint();
     const ClassDef *c = validId(cls) ? s.findClass(static_cast<ObjectId>(cls)) : nullptr;
     if (!c || !validId(id)) return false;
-    o.cls = c->id;
-    if (r.varint() != c->attributes.size()) return false;
-    o.values.resize(c->attributes.size());
-    for (size_t i = 0; i < o.values.size(); ++i)
-        if (!r.value(c->attributeTypes[i], o.values[i])) return false;
-    if (r.varint() != c->relationships.size()) return false;
-    o.successors.resize(c->relationships.size());
-    for (size_t i = 0; i < o.successors.size() && !r.bad(); ++i) {
-        std::vector<ObjectId> &list = o.successors[i];
-        list.resize(r.varcount());
-        for (ObjectId &succ : list) {
+    const size_t valueCount = c->attributes.size(), listCount = c->relationships.size();
+    if (r.varint() != valueCount) return false;
+    Value value;
+    std::vector<ObjectId> list, sorted;
+    if (o) {
+        o->id = id;
+        o->cls = c->id;
+        o->values.resize(valueCount);
+    }
+    for (size_t i = 0; i < valueCount; ++i)
+        if (!r.value(c->attributeTypes[i], o ? o->values[i] : value)) return false;
+    if (r.varint() != listCount) return false;
+    if (o) o->successors.resize(listCount);
+    for (size_t i = 0; i < listCount && !r.bad(); ++i) {
+        std::vector<ObjectId> &successors = o ? o->successors[i] : list;
+        successors.resize(r.varcount());
+        for (ObjectId &succ : successors) {
             uint64_t v = r.varint();
             if (!validId(v)) return false;
             succ = static_cast<ObjectId>(v);
         }
-        if (s.findRelationship(c->relationships[i])->cardinality == Cardinality::One && list.size() > 1) return false;
-        std::vector<ObjectId> sorted = list;
-        std::sort(sorted.begin(), sorted.end());
-        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+        if (successors.size() > 1 &&
+            (s.findRelationship(c->relationships[i])->cardinality == Cardinality::One || repeats(successors, sorted)))
+            return false;
     }
-    o.predecessors.resize(r.varcount(2));
-    for (auto &p : o.predecessors) {
+    const uint32_t predecessorCount = r.varcount(2);
+    if (o) o->predecessors.resize(predecessorCount);
+    for (uint32_t i = 0; i < predecessorCount; ++i) {
         uint64_t rel = r.varint(), pred = r.varint();
         if (!validId(pred) || !validId(rel) || !s.findRelationship(static_cast<ObjectId>(rel))) return false;
-        p = {static_cast<ObjectId>(rel), static_cast<ObjectId>(pred)};
+        if (o) o->predecessors[i] = {static_cast<ObjectId>(rel), static_cast<ObjectId>(pred)};
     }
-    if (r.bad()) return false;
+    return !r.bad();
+}
+
+}  // namespace
+
+bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out) {
+    Object o;
+    if (!walkObject(r, s, id, nextId, &o)) return false;
     out = std::move(o);
     return true;
+}
+
+bool checkObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId) {
+    return walkObject(r, s, id, nextId, nullptr);
 }
 
 }  // namespace bv

@@ -91,12 +91,20 @@ public:
     int32_t i32() { return static_cast<int32_t>(u32()); }
     int64_t i64() { return static_cast<int64_t>(u64()); }
     double f64() { return get<double>(); }
+    // At most ten bytes. Read through locals: a byte read may alias the reader's own fields, so
+    // stepping pos_ byte by byte would store and load it again for each.
     uint64_t varint() {
+        if (bad_) return 0;
+        const uint8_t *p = p_ + pos_;
+        const size_t n = remaining() < 10 ? remaining() : 10;
         uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            uint8_t b = u8();
-            v |= static_cast<uint64_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) return bad_ ? 0 : v;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t b = p[i];
+            v |= static_cast<uint64_t>(b & 0x7f) << (7 * i);
+            if (!(b & 0x80)) {
+                pos_ += i + 1;
+                return v;
+            }
         }
         return fail(), 0;
     }
@@ -122,6 +130,9 @@ public:
     // one outside its type's range.
     bool typedValue(Value &out);
     bool value(int32_t type, Value &out);
+    // Steps over a value of a known type (Writer::value's form) without reading it; false when it
+    // is malformed or runs past the bytes.
+    bool skipValue(int32_t type);
 
 private:
     template <class T>
@@ -144,6 +155,7 @@ private:
     }
     template <class T, class Get>
     std::vector<T> list(uint32_t n, Get get);
+    bool compoundValue(int32_t type, Storage storage, Value &out);  // value()'s texts, times and lists
     Outcome timeValue(int32_t type, Value &out);
     std::vector<uint8_t> raw(uint32_t n);  // n bytes that count() or varcount() vouched for
 
@@ -162,9 +174,7 @@ bool readSchema(Reader &r, ObjectId nextId, Schema &out);
 void writeObject(Writer &w, const Schema &s, const Object &o);
 // Reads the object `id` written by writeObject and checks it against the schema (see the top).
 bool readObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId, Object &out);
-// Reads from an object's form the value it holds for one attribute (null: none set), reading past
-// the values before it and nothing after; false for a form that does not have the attribute or is
-// malformed up to it.
-bool readObjectValue(Reader &r, const Schema &s, ObjectId attribute, Value &out);
+// Checks such a record as readObject does, keeping nothing of it.
+bool checkObject(Reader &r, const Schema &s, ObjectId id, ObjectId nextId);
 
 }  // namespace bv

@@ -10,7 +10,11 @@
 //   (indexes.cpp), so that a query can read an index instead of every instance;
 // - the invariants of schema.h, objects.h and object_store.h.
 // Every operation checks its arguments and either succeeds completely or fails with a status and
-// a text and changes nothing.
+// a text and changes nothing. The reads that need only an object's class or a few of its values
+// (the value reads into storage of the caller's, class tests, queries' conditions, orders and
+// rows, index keys, entry points) do not decode an object that the table holds undecoded past
+// its budget (table_file.h): what they hand out lives in the caller's storage, so they add no
+// lifetime rule to those of the objects.
 #pragma once
 
 #include <cstdint>
@@ -152,6 +156,11 @@ public:
     // this object or of the database's shape, and the next trim point (table_file.h). BRENVIK_NOSUCHATT when attr is not an attribute,
     // BRENVIK_NOSUCHCLASSATT when the object's class does not have it.
     Outcome getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const;
+    // The same without decoding an object that the table holds undecoded (TableFile::
+    // objectForValues): its value is read from its record into scratch, the caller's. out then
+    // points to scratch, or to the attribute's default, and else into the object as above; so
+    // it stays valid while scratch does and as long as the pointer of the form above.
+    Outcome getValue(ObjectId id, ObjectId attr, Value &scratch, const Value *&out, bool *isDefault) const;
     // Sets a value, converted to the attribute's type by convertValue (values.h); the null value
     // clears it back to the default. A failed conversion changes nothing. A value of the
     // attribute's own type is moved in as it is, so a list passed as an rvalue is not copied.
@@ -213,7 +222,7 @@ private:
 // The value an object reads for the attribute in a slot of its class: its own, else the
 // attribute's default, else the type's zero value.
 const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a);
-// The same for the value `own` that an object holds for the attribute (null: none).
-const Value &effectiveValue(const Value &own, const AttributeDef &a);
+// What an object that sets no value of the attribute reads: its default, else the type's zero.
+const Value &defaultValue(const AttributeDef &a);
 
 }  // namespace bv

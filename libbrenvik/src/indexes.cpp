@@ -9,7 +9,6 @@
 // entries are read from the table's form of the object, so the table's order holds for them.
 #include <algorithm>
 
-#include "codec.h"
 #include "database.h"
 
 namespace bv {
@@ -22,6 +21,21 @@ const Value *keyOf(const Schema &schema, const Object &o, ObjectId index) {
     for (const CoveringIndex &k : c->coveringIndexes)
         if (k.index == index) return &effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     return nullptr;
+}
+
+// The same for an object found for its values, read into scratch when it is not decoded.
+Outcome keyOf(const Schema &schema, const ObjectStore &store, const ObjectForValues &o, ObjectId index,
+              Value &scratch, const Value *&key) {
+    key = nullptr;
+    const ClassDef *c = o ? schema.findClass(o.cls()) : nullptr;
+    if (!c) return success();
+    for (const CoveringIndex &k : c->coveringIndexes) {
+        if (k.index != index) continue;
+        BV_TRY(store.slotValue(o, k.slot, scratch, key));
+        if (key->isNull()) key = &defaultValue(*schema.findAttribute(k.attribute));
+        break;
+    }
+    return success();
 }
 
 // Positions [first, last) of a range of an index's key order, found by binary search over a
@@ -53,34 +67,24 @@ Outcome rangeSpan(size_t n, const KeyRange &r, KeyAt keyAt, Span &range) {
 }
 
 // The key of a table entry, read from the table's form of its object under the table's schema
-// (a named version older than the table has no class that only the table's objects have).
+// (a named version older than the table has no class that only the table's objects have); a key
+// read from a record is held in `scratch` until the next one.
 struct TableKeys {
-    const TableFile &table;
+    const ObjectStore &store;
     ObjectId index;
+    Value &scratch;
 
     Outcome operator()(size_t position, const Value *&key) const {
+        const TableFile &table = *store.table();
         ObjectId id = 0;
         BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
-        const Object *o = nullptr;
-        BV_TRY(table.object(id, o));
-        key = o ? keyOf(table.schema(), *o, index) : nullptr;
+        ObjectForValues o;
+        BV_TRY(table.objectForValues(id, o.object, o.stored));
+        BV_TRY(keyOf(table.schema(), store, o, index, scratch, key));
         if (!key) return failure(Status::DBNOTINIT, "the database file is damaged: a bad index entry");
         return success();
     }
 };
-
-// The key that the table's form of object id gives index k (one of the object's class): from the
-// object when it is decoded already, else read from its record alone (the object is not decoded
-// for it). Null when the table holds none, or its record is damaged.
-const Value *tableKeyOf(const TableFile &table, ObjectId id, const CoveringIndex &k, Value &scratch) {
-    if (const Object *o = table.decoded(id)) return keyOf(table.schema(), *o, k.index);
-    Form form;
-    if (!table.record(id, form).ok() || !form.present) return nullptr;
-    Reader r(form.bytes, form.length);
-    const AttributeDef *a = table.schema().findAttribute(k.attribute);
-    if (!a || !readObjectValue(r, table.schema(), k.attribute, scratch)) return nullptr;
-    return &effectiveValue(scratch, *a);
-}
 
 }  // namespace
 
@@ -88,9 +92,16 @@ void Database::addIndexEntry(const CoveringIndex &k, const Object &o) {
     const Value &key = effectiveValue(o, k.slot, *schema.findAttribute(k.attribute));
     const TableFile *table = store.table();
     if (table && table->hasIndex(k.index) && store.fromTable(o.id)) {
+        // The table's form is read from its record unless it is decoded: a version older than
+        // the table puts every object it differs in, and costs only that.
+        ObjectForValues stored;
+        stored.object = table->decoded(o.id);
         Value scratch;
-        const Value *tableKey = tableKeyOf(*table, o.id, k, scratch);
-        if (tableKey && keyOrder(*tableKey, key) == 0) return;  // the table's entry stands
+        const Value *tableKey = nullptr;
+        if ((stored.object || table->storedObject(o.id, stored.stored).ok()) &&
+            keyOf(table->schema(), store, stored, k.index, scratch, tableKey).ok() && tableKey &&
+            keyOrder(*tableKey, key) == 0)
+            return;  // the table's entry stands
     }
     store.addIndexEntry(k.index, key, o.id);
 }
@@ -108,12 +119,12 @@ void Database::unindexObject(const Object &o) {
 }
 
 Outcome Database::tableEntry(ObjectId index, size_t position, ObjectId &id, bool &stands) const {
-    const TableFile &table = *store.table();
-    BV_TRY(table.indexEntry(index, static_cast<uint32_t>(position), id));
+    BV_TRY(store.table()->indexEntry(index, static_cast<uint32_t>(position), id));
     stands = true;
     if (!store.overlaid(id)) return success();
+    Value scratch;
     const Value *tableKey = nullptr;
-    BV_TRY((TableKeys{table, index})(position, tableKey));
+    BV_TRY((TableKeys{store, index, scratch})(position, tableKey));
     const Object *o = store.find(id);
     const Value *key = o ? keyOf(schema, *o, index) : nullptr;
     stands = key && keyOrder(*key, *tableKey) == 0;
@@ -131,11 +142,14 @@ Outcome Database::fillIndex(const IndexDef &index) {
         for (ObjectId cls : index.classes) BV_TRY(instances(cls, true, covered));
         std::sort(covered.begin(), covered.end());
         covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+        Value scratch;
         for (ObjectId id : covered) {
             store.trimDecoded();
-            const Object *o = nullptr;
-            BV_TRY(store.lookup(id, o));
-            if (const Value *key = o ? keyOf(schema, *o, index.id) : nullptr) entries.emplace_back(*key, id);
+            ObjectForValues o;
+            const Value *key = nullptr;
+            BV_TRY(store.lookupForValues(id, o));
+            BV_TRY(keyOf(schema, store, o, index.id, scratch, key));
+            if (key) entries.emplace_back(*key, id);
         }
     }
     store.makeIndexEntries(index.id);
@@ -176,7 +190,8 @@ Outcome Database::indexCandidates(const IndexDef &index, const KeyRange &r, std:
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
+        Value scratch;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{store, index.id, scratch}, range));
         for (size_t p = range.first; p < range.last; ++p) {
             ObjectId id = 0;
             bool stands = true;
@@ -200,7 +215,8 @@ Outcome Database::indexCandidateBound(const IndexDef &index, const KeyRange &r, 
     const TableFile *table = store.table();
     if (table && table->hasIndex(index.id)) {
         Span range;
-        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{*table, index.id}, range));
+        Value scratch;
+        BV_TRY(rangeSpan(table->indexSize(index.id), r, TableKeys{store, index.id, scratch}, range));
         out = range.last - range.first;
     }
     if (const IndexEntries *entries = store.indexEntries(index.id)) out += entries->size();
@@ -219,7 +235,8 @@ Outcome Database::indexOrder(const IndexDef &index, std::vector<ObjectId> &out) 
         return success();
     }
     const size_t n = table->indexSize(index.id);
-    const TableKeys keys{*table, index.id};
+    Value scratch;
+    const TableKeys keys{store, index.id, scratch};
     const IndexEntryLess less;
     size_t next = 0;
     Outcome failed = success();

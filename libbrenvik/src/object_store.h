@@ -7,7 +7,9 @@
 // shared. So a transaction starts from a copy of the committed state, abort drops the copy, and a
 // commit keeps it. Invariants:
 // - the overlay maps an identifier to the object's current form, or to null when the object was
-//   in the table and has been removed; an identifier absent from the overlay reads from the table;
+//   in the table and has been removed; an identifier absent from the overlay reads from the table,
+//   as a decoded object or, for a read of some of its values, as its record there
+//   (lookupForValues): a record is read only for an identifier that the overlay lacks;
 // - identifiers are handed out in increasing order, so an object whose identifier is below the
 //   table's next identifier was in the table, and every other object is new since the table;
 //   except in a named version older than the table, whose objects removed since are not in it;
@@ -52,6 +54,15 @@ struct IndexEntryLess {
 };
 using IndexEntries = OrderedSet<IndexEntry, IndexEntryLess>;
 
+// An object found for reading some of its values: decoded (in the overlay, or decoded by the
+// table), or as its stored record in the table. Neither when there is no such object.
+struct ObjectForValues {
+    const Object *object = nullptr;
+    StoredObject stored;
+    explicit operator bool() const { return object || stored.cls; }
+    ObjectId cls() const { return object ? object->cls : stored.cls->id; }
+};
+
 class ObjectStore {
 public:
     ObjectStore() = default;
@@ -65,6 +76,12 @@ public:
     // pointer stays valid until the object changes and until the next trim point (table_file.h).
     Outcome lookup(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;
+    // The object `id` for reading some of its values, without decoding it where the table holds
+    // it undecoded (TableFile::objectForValues). BRENVIK_DBNOTINIT when its record is damaged.
+    Outcome lookupForValues(ObjectId id, ObjectForValues &out) const;
+    // The value such an object holds in a slot of its class, null when it sets none: in the
+    // decoded object (valid as lookup's pointer is), or read from the record into scratch.
+    Outcome slotValue(const ObjectForValues &o, uint32_t slot, Value &scratch, const Value *&out) const;
     // A trim point of the table (table_file.h): no pointer into an object read from the store
     // before the call is used after it.
     void trimDecoded() const {
@@ -132,6 +149,31 @@ private:
     uint64_t stamp_ = 0;
     std::vector<ObjectId> changed_;
 };
+
+inline Outcome ObjectStore::lookupForValues(ObjectId id, ObjectForValues &out) const {
+    if (!overlay_.empty()) {
+        if (const Shared<Object> *o = overlay_.find(id)) {
+            out.object = o->get();
+            out.stored = StoredObject();
+            return success();
+        }
+    }
+    if (!table_) {
+        out = ObjectForValues();
+        return success();
+    }
+    return table_->objectForValues(id, out.object, out.stored);
+}
+
+inline Outcome ObjectStore::slotValue(const ObjectForValues &o, uint32_t slot, Value &scratch,
+                                      const Value *&out) const {
+    if (o.object) {
+        out = &o.object->values[slot];
+        return success();
+    }
+    out = &scratch;
+    return table_->storedValue(o.stored, slot, scratch);
+}
 
 template <class F>
 Outcome ObjectStore::forEachObject(F &&f) const {

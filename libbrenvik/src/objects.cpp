@@ -12,16 +12,31 @@ namespace {
 
 std::string idText(ObjectId id) { return std::to_string(id); }
 
-// Where an object of class cls holds the value of attribute attr.
+// Where an object of class cls holds the value of attribute attr. A class of few attributes is
+// looked along, which is quicker than hashing.
+Outcome valueSlot(const Schema &schema, ObjectId cls, ObjectId attr, uint32_t &slot) {
+    const ClassDef *c = schema.findClass(cls);
+    const std::vector<ObjectId> &attributes = c->attributes;
+    if (attributes.size() <= 8) {
+        for (uint32_t i = 0; i < attributes.size(); ++i) {
+            if (attributes[i] == attr) {
+                slot = i;
+                return success();
+            }
+        }
+    } else if (auto found = c->attributeSlot.find(attr); found != c->attributeSlot.end()) {
+        slot = found->second;
+        return success();
+    }
+    const AttributeDef *a = schema.findAttribute(attr);
+    if (!a) return failure(Status::NOSUCHATT, "no attribute with identifier " + idText(attr));
+    return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + a->name);
+}
+
 Outcome valueSlot(const Schema &schema, ObjectId cls, ObjectId attr, const AttributeDef *&a,
                   uint32_t &slot) {
+    BV_TRY(valueSlot(schema, cls, attr, slot));
     a = schema.findAttribute(attr);
-    if (!a) return failure(Status::NOSUCHATT, "no attribute with identifier " + idText(attr));
-    const ClassDef *c = schema.findClass(cls);
-    auto found = c->attributeSlot.find(attr);
-    if (found == c->attributeSlot.end())
-        return failure(Status::NOSUCHCLASSATT, "class " + c->name + " has no attribute " + a->name);
-    slot = found->second;
     return success();
 }
 
@@ -134,18 +149,19 @@ Outcome Database::removeObject(ObjectId id) {
 }
 
 Outcome Database::classOf(ObjectId id, ObjectId &cls) const {
-    const Object *o = nullptr;
-    BV_TRY(object(id, o));
-    cls = o->cls;
+    ObjectForValues o;
+    BV_TRY(store.lookupForValues(id, o));
+    if (!o) return missing(schema, id);
+    cls = o.cls();
     return success();
 }
 
 Outcome Database::isInstanceOf(ObjectId id, ObjectId cls, bool &out) const {
     const ClassDef *c = nullptr;
     BV_TRY(schema.classById(cls, c));
-    const Object *o = nullptr;
-    BV_TRY(object(id, o));
-    out = schema.isSubclassOf(o->cls, cls);
+    ObjectId own = 0;
+    BV_TRY(classOf(id, own));
+    out = schema.isSubclassOf(own, cls);
     return success();
 }
 
@@ -170,17 +186,12 @@ Outcome Database::incomingRelationship(ObjectId id, const std::string &name,
 }
 
 Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId &attr) const {
-    const Object *o = nullptr;
-    BV_TRY(object(id, o));
-    return schema.classAttribute(o->cls, name, attr);
+    ObjectId cls = 0;
+    BV_TRY(classOf(id, cls));
+    return schema.classAttribute(cls, name, attr);
 }
 
-const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a) {
-    return effectiveValue(o.values[slot], a);
-}
-
-const Value &effectiveValue(const Value &v, const AttributeDef &a) {
-    if (!v.isNull()) return v;
+const Value &defaultValue(const AttributeDef &a) {
     if (!a.defaultValue.isNull()) return a.defaultValue;
     // The type's zero value, made once per type and kept with the process state (map nodes do
     // not move).
@@ -188,6 +199,11 @@ const Value &effectiveValue(const Value &v, const AttributeDef &a) {
     auto z = zeros.find(a.type);
     if (z == zeros.end()) z = zeros.emplace(a.type, Value::zeroOf(a.type)).first;
     return z->second;
+}
+
+const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a) {
+    const Value &v = o.values[slot];
+    return v.isNull() ? defaultValue(a) : v;
 }
 
 Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const {
@@ -198,6 +214,19 @@ Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *
     BV_TRY(valueSlot(schema, o->cls, attr, a, slot));
     out = &effectiveValue(*o, slot, *a);
     if (isDefault) *isDefault = o->values[slot].isNull();
+    return success();
+}
+
+Outcome Database::getValue(ObjectId id, ObjectId attr, Value &scratch, const Value *&out, bool *isDefault) const {
+    ObjectForValues o;
+    BV_TRY(store.lookupForValues(id, o));
+    if (!o) return missing(schema, id);
+    uint32_t slot = 0;
+    BV_TRY(valueSlot(schema, o.cls(), attr, slot));
+    const Value *held = nullptr;
+    BV_TRY(store.slotValue(o, slot, scratch, held));
+    if (isDefault) *isDefault = held->isNull();
+    out = held->isNull() ? &defaultValue(*schema.findAttribute(attr)) : held;
     return success();
 }
 
@@ -409,11 +438,12 @@ Outcome Database::entryPointMatches(const std::string &key, ObjectId cls, Object
     std::vector<ObjectId> all;
     BV_TRY(instances(cls, withSubclasses, all));
     std::vector<ObjectId> found;
+    Value scratch;
     for (ObjectId id : all) {
         store.trimDecoded();
         for (ObjectId a : keys) {
             const Value *v = nullptr;
-            BV_TRY(getValue(id, a, v, nullptr));
+            BV_TRY(getValue(id, a, scratch, v, nullptr));
             if (v->asText() == key) {
                 found.push_back(id);
                 break;

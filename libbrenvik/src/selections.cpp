@@ -36,9 +36,9 @@ std::string automaticName(Connection &c, SelectionTable &t) {
 }
 
 Outcome checkMember(const Database &db, ObjectId cls, ObjectId obj) {
-    const Object *o = nullptr;
-    BV_TRY(db.object(obj, o));
-    if (!db.schema.isSubclassOf(o->cls, cls))
+    bool member = false;
+    BV_TRY(db.isInstanceOf(obj, cls, member));
+    if (!member)
         return failure(Status::TYPEMISMATCH, "object " + std::to_string(obj) + " is not an instance of class " +
                                                  db.schema.findClass(cls)->name);
     return success();

@@ -174,6 +174,7 @@ bool literalToValue(const Literal &lit, int32_t type, Value &out, SqlError &erro
 struct Operand {
     enum class Kind { Attribute, Oid, Constant, Arith, Negate } kind = Kind::Constant;
     ObjectId attribute = 0;
+    size_t column = 0;  // an attribute's place among those the condition reads (Row::columns)
     int32_t type = 0;  // the attribute's type, BV_OID, the constant's, or BV_LONG / BV_DOUBLE
     Value constant;
     Expr::Arith arith = Expr::Arith::Add;
@@ -202,6 +203,13 @@ bool holdsArithmetic(const Condition &c) {
            std::any_of(c.terms.begin(), c.terms.end(), holds);
 }
 
+// An attribute that a condition reads, read once for each object: the value points into the
+// object, or to `read`; null while it is not read.
+struct ColumnValue {
+    Value read;
+    const Value *value = nullptr;
+};
+
 // What a condition sees of one object, and where an evaluation error goes (division by zero,
 // overflow), which ends the statement.
 struct Row {
@@ -209,6 +217,7 @@ struct Row {
     ObjectId id;
     Value oid;
     SqlError &error;
+    std::vector<ColumnValue> &columns;  // by Operand::column
     bool failed = false;
 };
 
@@ -269,10 +278,11 @@ bool arithmetic(const Operand &op, const Value &l, const Value &r, Value &out, R
 const Value &operandValue(const Operand &op, Row &row, Value &scratch) {
     switch (op.kind) {
     case Operand::Kind::Attribute: {
-        const Value *v = nullptr;
-        const Outcome read = row.db.getValue(row.id, op.attribute, v, nullptr);
-        if (read.ok() && v) return *v;
-        if (!read.ok()) readFails(row, read);
+        ColumnValue &column = row.columns[op.column];
+        if (column.value) return *column.value;
+        const Outcome read = row.db.getValue(row.id, op.attribute, column.read, column.value, nullptr);
+        if (read.ok()) return *column.value;
+        readFails(row, read);
         scratch = Value();
         return scratch;
     }
@@ -359,6 +369,9 @@ public:
     ConditionCompiler(const Database &db, const ClassDef &cls, SqlError &error)
         : db_(db), cls_(cls), error_(error) {}
 
+    // How many attributes the conditions compiled so far read.
+    size_t columnCount() const { return columns_.size(); }
+
     bool compile(const Expr &e, std::unique_ptr<Condition> &out) {
         out = std::make_unique<Condition>();
         Condition &c = *out;
@@ -425,6 +438,7 @@ private:
     const Database &db_;
     const ClassDef &cls_;
     SqlError &error_;
+    std::vector<ObjectId> columns_;  // the attributes the condition reads, by Operand::column
 
     // A value. A constant takes its type from the column it is compared with when that column is
     // not a number (a text read as a timestamp, a list as the column's list type); otherwise,
@@ -444,6 +458,8 @@ private:
             op.kind = Operand::Kind::Attribute;
             op.attribute = a->id;
             op.type = a->type;
+            op.column = static_cast<size_t>(std::find(columns_.begin(), columns_.end(), a->id) - columns_.begin());
+            if (op.column == columns_.size()) columns_.push_back(a->id);
             return true;
         }
         case Expr::Kind::Constant: {
@@ -563,9 +579,9 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
     out.clear();
     for (ObjectId id : found) {
         db.store.trimDecoded();
-        const Object *o = nullptr;
-        BV_TRY(db.store.lookup(id, o));
-        if (o && db.schema.isSubclassOf(o->cls, cls.id)) out.push_back(id);
+        ObjectForValues o;
+        BV_TRY(db.store.lookupForValues(id, o));
+        if (o && db.schema.isSubclassOf(o.cls(), cls.id)) out.push_back(id);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -577,9 +593,11 @@ Outcome candidates(const Database &db, const ClassDef &cls, const Condition *con
 bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::vector<ObjectId> &out,
               SqlError &error) {
     std::unique_ptr<Condition> condition;
+    std::vector<ColumnValue> columns;
     if (where) {
         ConditionCompiler compiler(db, cls, error);
         if (!compiler.compile(*where, condition)) return false;
+        columns.resize(compiler.columnCount());
     }
     std::vector<ObjectId> all;
     Outcome o = candidates(db, cls, condition.get(), all);
@@ -591,7 +609,8 @@ bool matching(const Database &db, const ClassDef &cls, const Expr *where, std::v
     out.clear();
     for (ObjectId id : all) {
         db.store.trimDecoded();
-        Row row{db, id, Value(), error};
+        for (ColumnValue &column : columns) column.value = nullptr;
+        Row row{db, id, Value(), error, columns};
         Value::integer(BV_OID, id, row.oid);
         const bool holds = evaluate(*condition, row);
         if (row.failed) return false;
@@ -654,10 +673,11 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
             db->store.trimDecoded();
             for (size_t k = 0; k < width; ++k) {
                 if (keys[k].attribute == 0) continue;
+                Value &key = keyValues[i * width + k];
                 const Value *v = nullptr;
-                const Outcome read = db->getValue(ids[i], keys[k].attribute, v, nullptr);
+                const Outcome read = db->getValue(ids[i], keys[k].attribute, key, v, nullptr);
                 if (!read.ok()) return failUnlocated(error, read);
-                if (v) keyValues[i * width + k] = *v;
+                if (v != &key) key = *v;
             }
         }
         std::vector<size_t> order(ids.size());
@@ -690,9 +710,9 @@ bool runSelect(Connection &c, const Select &s, bool wantRows, ExecResult &out, S
                     Value::integer(BV_OID, id, v);
                 } else {
                     const Value *p = nullptr;
-                    const Outcome read = db->getValue(id, col.attribute, p, nullptr);
+                    const Outcome read = db->getValue(id, col.attribute, v, p, nullptr);
                     if (!read.ok()) return failUnlocated(error, read);
-                    if (p) v = *p;
+                    if (p != &v) v = *p;
                 }
                 row.push_back(std::move(v));
             }

@@ -26,6 +26,7 @@ constexpr uint32_t kIdsPerPage = (kPageBody - 4) / 4;  // 1021
 constexpr size_t kBlockRefSize = 20;
 constexpr uint32_t kRefsPerPage = (kPageBody - 4) / kBlockRefSize;  // 204
 constexpr uint32_t kBlockObjects = 64;
+static_assert(kBlockObjects <= 64, "the records of a block are marked checked in 64 bits");
 constexpr size_t kBlockBytes = 16384;  // a block closes once its records pass this
 
 Outcome damaged(const std::string &path, const std::string &what) {
@@ -267,6 +268,7 @@ Outcome TableFile::readFooter(TableContents &contents) {
     leftArchives_ = c.leftArchives;
     blockPageChecked_.assign(blockPageCount, 0);
     blockChecked_.assign(blockCount_, 0);
+    recordChecked_.assign(blockCount_, 0);
     cache_.resize(nextId_ / CacheChunk::kObjects + 1);
     contents = std::move(c);
     return success();
@@ -318,41 +320,42 @@ Outcome TableFile::checkBlock(size_t index, const BlockRef &ref) const {
 }
 
 // Finds the record of `id`; record null when the table has no such object.
-Outcome TableFile::locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const {
+Outcome TableFile::locate(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const {
     record = nullptr;
-    if (lastBlock_ != SIZE_MAX && lastRef_.first <= id && id <= lastHigh_) {
-        ref = lastRef_;
-    } else {
-        auto page = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
-        if (page == blockFence_.begin()) return success();
-        // The last block of that page whose first identifier is at most id.
-        size_t lo = static_cast<size_t>(page - blockFence_.begin() - 1) * kRefsPerPage;
-        size_t hi = std::min<size_t>(lo + kRefsPerPage, blockCount_);
+    if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) {
+        auto fence = std::upper_bound(blockFence_.begin(), blockFence_.end(), id);
+        if (fence == blockFence_.begin()) return success();
+        // The last block of that page whose first identifier is at most id, found by the first
+        // identifiers of the page's references (the page checked, its count as it must be); only
+        // that block's reference is read whole.
+        const size_t page = static_cast<size_t>(fence - blockFence_.begin() - 1);
+        const uint64_t offset = blockPages_ + page * kPageSize;
+        BV_TRY(checkPage(offset, blockPageChecked_, page));
+        const uint8_t *refs = map_ + offset + 4;
+        size_t lo = 0, hi = std::min<size_t>(kRefsPerPage, blockCount_ - page * kRefsPerPage);
+        if (u32At(map_ + offset) != hi) return damaged(path_, "bad block page");
+        // Where the page's blocks are full of consecutive identifiers (the usual), id's block is
+        // the one that its distance from the page's first identifier gives.
+        auto first = [&](size_t k) { return u32At(refs + k * kBlockRefSize); };
+        const size_t guess = (id - blockFence_[page]) / kBlockObjects;
+        if (guess < hi && first(guess) <= id && (guess + 1 == hi || first(guess + 1) > id)) {
+            lo = guess;
+            hi = guess + 1;
+        }
         while (hi - lo > 1) {
-            size_t mid = lo + (hi - lo) / 2;
-            BlockRef probe;
-            BV_TRY(blockRef(mid, probe));
-            if (probe.first <= id) lo = mid;
+            const size_t mid = lo + (hi - lo) / 2;
+            if (first(mid) <= id) lo = mid;
             else hi = mid;
         }
+        lo += page * kRefsPerPage;
+        BlockRef ref;
         BV_TRY(blockRef(lo, ref));
         BV_TRY(checkBlock(lo, ref));
         lastBlock_ = lo;
         lastRef_ = ref;
         lastHigh_ = u32At(map_ + ref.offset + 4 + 4 * (ref.count - 1));
     }
-    const uint8_t *b = map_ + ref.offset;
-    uint32_t left = 0, right = ref.count;
-    while (left < right) {
-        uint32_t mid = left + (right - left) / 2;
-        if (u32At(b + 4 + 4 * mid) < id) left = mid + 1;
-        else right = mid;
-    }
-    if (left == ref.count || u32At(b + 4 + 4 * left) != id) return success();
-    uint32_t start = u32At(b + 4 + 4 * (ref.count + left));
-    uint32_t end = left + 1 < ref.count ? u32At(b + 4 + 4 * (ref.count + left + 1)) : ref.length - 8;
-    record = b + start;
-    length = end - start;
+    inLastBlock(id, record, length, position);
     return success();
 }
 
@@ -373,16 +376,17 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
         return success();
     }
     if (chunk.absent[slot / 64] >> (slot % 64) & 1) return success();
-    BlockRef ref;
     const uint8_t *record = nullptr;
     size_t length = 0;
-    BV_TRY(locate(id, ref, record, length));
+    uint32_t position = 0;
+    BV_TRY(locate(id, record, length, position));
     if (!record) {
         chunk.absent[slot / 64] |= uint64_t{1} << (slot % 64);
         return success();
     }
     auto o = Shared<Object>::make();
     BV_TRY(decode(id, record, length, *o));
+    markChecked(position);
     ++decoded_;
     const size_t bytes = footprint(*o);
     chunk.bytes += bytes;
@@ -392,13 +396,65 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     return success();
 }
 
+Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
+    decoded = nullptr;
+    stored.cls = nullptr;
+    if (id == 0 || id >= nextId_) return success();
+    if (const CacheChunk *chunk = cache_[id / CacheChunk::kObjects].get()) {
+        const size_t slot = id % CacheChunk::kObjects;
+        decoded = chunk->objects[slot].get();
+        if (decoded || (chunk->absent[slot / 64] >> (slot % 64) & 1)) return success();
+    }
+    if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, decoded);
+    return storedObject(id, stored);
+}
+
+Outcome TableFile::storedObject(ObjectId id, StoredObject &stored) const {
+    stored.cls = nullptr;
+    if (id == 0 || id >= nextId_) return success();
+    const uint8_t *record = nullptr;
+    size_t length = 0;
+    uint32_t position = 0;
+    if (!inLastBlock(id, record, length, position)) BV_TRY(locate(id, record, length, position));
+    if (!record) return success();
+    if (!recordChecked(position)) BV_TRY(checkRecord(id, record, length, position));
+    Reader r(record, length);
+    const ObjectId cls = static_cast<ObjectId>(r.varint());
+    r.varint();  // the value count, which the check found to be the class's
+    const ClassDef *c = lastStored_.cls && lastStored_.cls->id == cls ? lastStored_.cls : schema_.findClass(cls);
+    // Field by field: a copy of the whole just after these stores would wait for them.
+    stored.id = lastStored_.id = id;
+    stored.cls = lastStored_.cls = c;
+    stored.values = lastStored_.values = r.here();
+    stored.length = lastStored_.length = r.remaining();
+    ++stored_;
+    return success();
+}
+
+Outcome TableFile::checkRecord(ObjectId id, const uint8_t *record, size_t length, uint32_t position) const {
+    Reader check(record, length);
+    if (!checkObject(check, schema_, id, nextId_) || !check.atEnd())
+        return damaged(path_, "bad object " + std::to_string(id));
+    markChecked(position);
+    return success();
+}
+
+Outcome TableFile::storedValue(const StoredObject &o, uint32_t slot, Value &out) const {
+    const std::vector<int32_t> &types = o.cls->attributeTypes;
+    if (slot >= types.size()) return failure(Status::INVALARG, "no such value");
+    Reader r(o.values, o.length);
+    for (uint32_t i = 0; i < slot; ++i) r.skipValue(types[i]);
+    if (!r.value(types[slot], out)) return damaged(path_, "bad object " + std::to_string(o.id));
+    return success();
+}
+
 Outcome TableFile::record(ObjectId id, Form &out) const {
     out = Form::absent();
     if (id == 0 || id >= nextId_) return success();
-    BlockRef ref;
     const uint8_t *record = nullptr;
     size_t length = 0;
-    BV_TRY(locate(id, ref, record, length));
+    uint32_t position = 0;
+    BV_TRY(locate(id, record, length, position));
     if (record) out = Form::of(record, length);
     return success();
 }

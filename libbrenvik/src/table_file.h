@@ -50,6 +50,19 @@
 // (Connection::readView, writeView) and between the objects of a loop that reads one object after
 // another. A table is read by one thread at a time. The connections of a process share one
 // TableFile per file (and so its decoded objects and its budget) while any of them holds it.
+//
+// A read of only some of an object's values or of its class (objectForValues) takes the object
+// decoded when it is, and decodes and keeps it while the decoded objects with one more chunk take
+// less than seven eighths of the budget; past that it takes the object's record instead
+// (StoredObject): located as object() locates it, its block checked as then, and the record checked
+// as a decode checks it the first time the table reads it either way (by identifier in
+// recordChecked_, a bit per record of each block), so that damage fails such a read as it fails a
+// decode. storedValue reads one value of the record into storage the caller gives, stepping over
+// those before it. So a scan past the budget decodes nothing and keeps nothing, no trim is needed
+// for it and the decoded objects stay under the budget; what it read stays valid while the table
+// lives, and each read costs about what a read of a decoded object costs. The record read last is
+// remembered, so that reading several values of one object locates it once. storedObject takes the
+// record whether or not the object is decoded, never decoding it.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +111,16 @@ struct FileHeader {
     uint64_t tableLength = 0;
     uint64_t footerOffset = 0;
     uint64_t checksum = 0;
+};
+
+// An object's record in a table, located and checked as a decode checks it, whose values are read
+// one at a time (TableFile::storedValue) without decoding the object. It stays valid as long as the
+// table. cls null: the table holds no such object.
+struct StoredObject {
+    ObjectId id = 0;
+    const ClassDef *cls = nullptr;    // in the table's schema
+    const uint8_t *values = nullptr;  // the record from its first value on
+    size_t length = 0;
 };
 
 // What a table holds besides its objects.
@@ -149,6 +172,13 @@ public:
     // trim point.
     Outcome object(ObjectId id, const Object *&out) const;
     const Object *find(ObjectId id) const;  // null also when damaged
+    // For reading some of the values of `id`: the object when it is decoded (see the top for
+    // when a read decodes it), else its stored record. Neither when the table has no such object.
+    Outcome objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // The stored record of `id`, whether or not the object is decoded (see objectForValues).
+    Outcome storedObject(ObjectId id, StoredObject &stored) const;
+    // The value in a slot of a stored object (its class's slot): null when the object sets none.
+    Outcome storedValue(const StoredObject &o, uint32_t slot, Value &out) const;
     // The object `id` when it is decoded already (null otherwise: nothing is read).
     const Object *decoded(ObjectId id) const;
 
@@ -163,6 +193,9 @@ public:
 
     // How many objects were decoded from the table so far (an object again after a trim dropped it).
     size_t decodedCount() const { return decoded_; }
+    // How many records were read for their values without decoding their objects (a record again
+    // once another was read).
+    size_t storedCount() const { return stored_; }
     // What the decoded objects that the table holds take, as estimated.
     size_t decodedBytes() const { return heldBytes_; }
     // A trim point (see above): no pointer into an object read from this table before the call is
@@ -203,9 +236,18 @@ private:
     Outcome checkPage(uint64_t offset, std::vector<uint8_t> &checked, size_t page) const;
     Outcome blockRef(size_t index, BlockRef &out) const;
     Outcome checkBlock(size_t index, const BlockRef &ref) const;
-    Outcome locate(ObjectId id, BlockRef &ref, const uint8_t *&record, size_t &length) const;
+    // A record found lies in the block found last (lastBlock_), at `position` there.
+    Outcome locate(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const;
     Outcome idAt(const IdArray &array, uint32_t position, ObjectId &id) const;
     Outcome decode(ObjectId id, const uint8_t *record, size_t length, Object &out) const;
+    // When id lies in the range of the block found last: its record there (null when the block
+    // has none of that identifier), and true.
+    bool inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const;
+    Outcome findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // Checks a record of the block found last as a decode does, once.
+    Outcome checkRecord(ObjectId id, const uint8_t *record, size_t length, uint32_t position) const;
+    bool recordChecked(uint32_t position) const { return recordChecked_[lastBlock_] >> position & 1; }
+    void markChecked(uint32_t position) const { recordChecked_[lastBlock_] |= uint64_t{1} << position; }
 
     std::string path_;
     const uint8_t *map_ = nullptr;
@@ -223,10 +265,12 @@ private:
     std::vector<ObjectId> blockFence_;            // the first identifier of each block page
     mutable std::vector<uint8_t> blockPageChecked_;
     mutable std::vector<uint8_t> blockChecked_;
+    mutable std::vector<uint64_t> recordChecked_;  // by block, a bit by position: found sound
     std::map<ObjectId, IdArray> extents_;
     std::map<ObjectId, IdArray> indexes_;
     mutable std::vector<std::unique_ptr<CacheChunk>> cache_;
     mutable size_t decoded_ = 0;
+    mutable size_t stored_ = 0;
     mutable size_t heldBytes_ = 0;  // the sum of the chunks' bytes
     size_t budget_ = kDecodedBudget;
     mutable size_t hand_ = 0;  // the chunk the next shrink looks at first
@@ -234,6 +278,7 @@ private:
     mutable size_t lastBlock_ = SIZE_MAX;
     mutable BlockRef lastRef_;
     mutable ObjectId lastHigh_ = 0;
+    mutable StoredObject lastStored_;  // the record read last: its next value needs no search
 };
 
 // Writes a table to a new file, front to back (the header last, at offset 0). The caller adds the
@@ -265,6 +310,51 @@ struct TableFile::CacheChunk {
     uint64_t absent[kObjects / 64] = {};
     size_t bytes = sizeof(CacheChunk);  // the chunk and the objects it holds
 };
+
+inline Outcome TableFile::objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
+    if (id < nextId_ && id != 0) {
+        if (const CacheChunk *chunk = cache_[id / kChunkObjects].get()) {
+            if ((decoded = chunk->objects[id % kChunkObjects].get())) {
+                stored.cls = nullptr;
+                return success();
+            }
+        }
+        if (id == lastStored_.id) {
+            decoded = nullptr;
+            stored = lastStored_;
+            return success();
+        }
+    }
+    return findForValues(id, decoded, stored);
+}
+
+inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const {
+    if (lastBlock_ == SIZE_MAX || id < lastRef_.first || id > lastHigh_) return false;
+    auto u32 = [](const uint8_t *p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    const uint8_t *b = map_ + lastRef_.offset;
+    const uint32_t count = lastRef_.count;
+    // Where the block's identifiers are consecutive (the usual), id is at id - first.
+    uint32_t left = id - lastRef_.first, right = count;
+    if (left < right && u32(b + 4 + 4 * left) == id) right = left;
+    else left = 0;
+    while (left < right) {
+        const uint32_t mid = left + (right - left) / 2;
+        if (u32(b + 4 + 4 * mid) < id) left = mid + 1;
+        else right = mid;
+    }
+    record = nullptr;
+    if (left == count || u32(b + 4 + 4 * left) != id) return true;
+    position = left;
+    const uint32_t start = u32(b + 4 + 4 * (count + left));
+    const uint32_t end = left + 1 < count ? u32(b + 4 + 4 * (count + left + 1)) : lastRef_.length - 8;
+    record = b + start;
+    length = end - start;
+    return true;
+}
 
 inline const Object *TableFile::decoded(ObjectId id) const {
     if (id >= nextId_ || id == 0) return nullptr;

@@ -19,7 +19,7 @@ struct TypeRow {
     int32_t element;  // element type of a list
 };
 
-const TypeRow kTypes[] = {
+constexpr TypeRow kTypes[] = {
     {BV_OID, "BV_OID", Storage::Integer, 0},
     {BV_NULL, "BV_NULL", Storage::None, 0},
     {BV_AUDIO, "BV_AUDIO", Storage::Bytes, BV_BYTE},
@@ -61,31 +61,25 @@ const TypeRow kTypes[] = {
     {BV_ENUM_LIST, "BV_ENUM_LIST", Storage::Integers, BV_ENUM},
 };
 
-// The row of each code (BV_MIN_TYPE .. BV_MAX_TYPE), null for the codes without one.
+// The row of each code (BV_MIN_TYPE .. BV_MAX_TYPE), null for the codes without one; made when
+// the library is compiled, so that a lookup tests no guard of a first use.
 struct TypeRows {
     const TypeRow *byCode[BV_MAX_TYPE + 1] = {};
-    TypeRows() {
+    constexpr TypeRows() {
         for (const TypeRow &r : kTypes)
             if (r.code >= 0 && r.code <= BV_MAX_TYPE) byCode[r.code] = &r;
     }
 };
 
-const TypeRow *rowOf(int32_t type) {
-    static const TypeRows rows;
-    return type >= 0 && type <= BV_MAX_TYPE ? rows.byCode[type] : nullptr;
-}
+constexpr TypeRows kRows;
 
-// The range of an integer type's values.
-void integerRange(int32_t type, int64_t &lo, int64_t &hi) {
-    switch (type) {
-    case BV_OID: lo = 0; hi = 0xffffffffLL; break;
-    case BV_BOOLEAN: lo = 0; hi = 1; break;
-    case BV_BYTE: lo = 0; hi = 255; break;
-    case BV_SHORT: lo = -32768; hi = 32767; break;
-    case BV_INTEGER:
-    case BV_ENUM: lo = std::numeric_limits<int32_t>::min(); hi = std::numeric_limits<int32_t>::max(); break;
-    default: lo = std::numeric_limits<int64_t>::min(); hi = std::numeric_limits<int64_t>::max(); break;
-    }
+const TypeRow *rowOf(int32_t type) { return type >= 0 && type <= BV_MAX_TYPE ? kRows.byCode[type] : nullptr; }
+
+constexpr StorageColumn storageColumn() {
+    StorageColumn column{};
+    for (int32_t code = 0; code <= BV_MAX_TYPE; ++code)
+        column.byCode[code] = kRows.byCode[code] ? kRows.byCode[code]->storage : Storage::None;
+    return column;
 }
 
 Outcome checkInteger(int32_t type, int64_t v) {
@@ -97,13 +91,8 @@ Outcome checkInteger(int32_t type, int64_t v) {
 }
 
 Outcome checkReal(int32_t type, double v) {
-    if (type == BV_FLOAT && std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
-        return failure(Status::EXCEEDSLIMIT, "value does not fit BV_FLOAT");
+    if (!realFits(type, v)) return failure(Status::EXCEEDSLIMIT, "value does not fit BV_FLOAT");
     return success();
-}
-
-double fitReal(int32_t type, double v) {
-    return type == BV_FLOAT ? static_cast<double>(static_cast<float>(v)) : v;
 }
 
 // A valid date and time as a value of a scalar time type keeps it: a BV_DATE drops its time of day.
@@ -268,10 +257,7 @@ Outcome spliceInto(V &list, size_t first, const V &elements, bool insert) {
 
 }  // namespace
 
-Storage storageOf(int32_t type) {
-    const TypeRow *r = rowOf(type);
-    return r ? r->storage : Storage::None;
-}
+constexpr StorageColumn kStorages = storageColumn();
 
 bool isStorableType(int32_t type) { return storageOf(type) != Storage::None; }
 
@@ -328,20 +314,14 @@ Value Value::zeroOf(int32_t type) {
     return v;
 }
 
-Outcome Value::integer(int32_t type, int64_t v, Value &out) {
+Outcome Value::refusedInteger(int32_t type, int64_t v) {
     if (storageOf(type) != Storage::Integer) return wrongStorage(type, "an integer");
-    BV_TRY(checkInteger(type, v));
-    out.type_ = type;
-    out.data_ = v;
-    return success();
+    return checkInteger(type, v);
 }
 
-Outcome Value::real(int32_t type, double v, Value &out) {
+Outcome Value::refusedReal(int32_t type, double v) {
     if (storageOf(type) != Storage::Real) return wrongStorage(type, "a real number");
-    BV_TRY(checkReal(type, v));
-    out.type_ = type;
-    out.data_ = fitReal(type, v);
-    return success();
+    return checkReal(type, v);
 }
 
 Outcome Value::text(int32_t type, std::string v, Value &out) {

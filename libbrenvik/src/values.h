@@ -22,8 +22,10 @@
 // name hold no data: isStorableType() is false for them.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -39,7 +41,13 @@ using ObjectId = uint32_t;
 enum class Storage { None, Integer, Real, Text, Time, Integers, Reals, Texts, Times, Bytes };
 
 // The storage form of a type code; Storage::None for BV_NULL and every code that holds no data.
-Storage storageOf(int32_t type);
+struct StorageColumn {
+    Storage byCode[BV_MAX_TYPE + 1];
+};
+extern const StorageColumn kStorages;  // the type table's storage of each code (values.cpp)
+inline Storage storageOf(int32_t type) {
+    return type >= 0 && type <= BV_MAX_TYPE ? kStorages.byCode[type] : Storage::None;
+}
 // True for the type codes that an attribute can have.
 bool isStorableType(int32_t type);
 bool isListType(int32_t type);     // a storable type whose storage is a list or bytes
@@ -54,6 +62,28 @@ const char *typeName(int32_t type);
 // BV_DOUBLE_LIST); -1 when none. For the SQL type words.
 int32_t typeFromWord(const std::string &word);
 
+// The range of an integer type's values (that of BV_LONG for every code of no narrower type).
+inline void integerRange(int32_t type, int64_t &lo, int64_t &hi) {
+    switch (type) {
+    case BV_OID: lo = 0; hi = 0xffffffffLL; break;
+    case BV_BOOLEAN: lo = 0; hi = 1; break;
+    case BV_BYTE: lo = 0; hi = 255; break;
+    case BV_SHORT: lo = -32768; hi = 32767; break;
+    case BV_INTEGER:
+    case BV_ENUM: lo = INT32_MIN; hi = INT32_MAX; break;
+    default: lo = INT64_MIN; hi = INT64_MAX; break;
+    }
+}
+
+// Whether a number fits a real type: a BV_FLOAT holds what a float can represent (infinities and
+// NaN too); fitReal gives the number a value of the type holds.
+inline bool realFits(int32_t type, double v) {
+    return type != BV_FLOAT || !std::isfinite(v) || std::fabs(v) <= std::numeric_limits<float>::max();
+}
+inline double fitReal(int32_t type, double v) {
+    return type == BV_FLOAT ? static_cast<double>(static_cast<float>(v)) : v;
+}
+
 class Value {
 public:
     using Data = std::variant<std::monostate, int64_t, double, std::string, BvTimestamp,
@@ -67,8 +97,21 @@ public:
     static Value zeroOf(int32_t type);
     // Makers; each checks that the type has the storage it is given and that the data fits the
     // type's range, else fails with BRENVIK_INCOMPTYPE / BRENVIK_EXCEEDSLIMIT.
-    static Outcome integer(int32_t type, int64_t v, Value &out);
-    static Outcome real(int32_t type, double v, Value &out);
+    // (The numbers' makers are here, so that a read of many numbers makes each in place.)
+    static Outcome integer(int32_t type, int64_t v, Value &out) {
+        int64_t lo, hi;
+        integerRange(type, lo, hi);
+        if (v < lo || v > hi || storageOf(type) != Storage::Integer) return refusedInteger(type, v);
+        out.type_ = type;
+        out.data_ = v;
+        return success();
+    }
+    static Outcome real(int32_t type, double v, Value &out) {
+        if (storageOf(type) != Storage::Real || !realFits(type, v)) return refusedReal(type, v);
+        out.type_ = type;
+        out.data_ = fitReal(type, v);
+        return success();
+    }
     static Outcome text(int32_t type, std::string v, Value &out);
     static Outcome time(int32_t type, const BvTimestamp &v, Value &out);
     static Outcome integers(int32_t type, std::vector<int64_t> v, Value &out);
@@ -128,6 +171,10 @@ public:
     std::string toText() const;
 
 private:
+    // The failures of integer() and real().
+    static Outcome refusedInteger(int32_t type, int64_t v);
+    static Outcome refusedReal(int32_t type, double v);
+
     template <class T>
     const T &held() const {
         static const T none{};

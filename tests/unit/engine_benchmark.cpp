@@ -194,8 +194,9 @@ void OpenAndReadOne(benchmark::State &state) {
     for (auto _ : state) {
         bv::Connection &c = connect(db);
         bv::startVersionAccess(c, nullptr);
+        bv::Value read;
         const bv::Value *v = nullptr;
-        reading(c).getValue(db.first + (i++ * 7919) % db.n, db.x, v, nullptr);
+        reading(c).getValue(db.first + (i++ * 7919) % db.n, db.x, read, v, nullptr);
         benchmark::DoNotOptimize(v);
         bv::freeAllConnections();
     }
@@ -250,9 +251,10 @@ void ValueRead(benchmark::State &state) {
     const bv::Database &w = reading(c);
     for (uint32_t k = 0; k < db.n; ++k) w.findObject(db.first + k);
     uint32_t i = 0;
+    bv::Value read;
     for (auto _ : state) {
         const bv::Value *v = nullptr;
-        w.getValue(db.first + (i++ % db.n), db.x, v, nullptr);
+        w.getValue(db.first + (i++ % db.n), db.x, read, v, nullptr);
         benchmark::DoNotOptimize(v);
     }
     bv::freeAllConnections();
@@ -282,9 +284,10 @@ int64_t scan(bv::Connection &c, const Loaded &db, size_t *count = nullptr) {
     bv::openInstancesStream(c, reading(c), db.cls, true, s);
     bv::ObjectId id = 0;
     int64_t sum = 0;
+    bv::Value read;
     while (bv::nextObject(c, s, id).ok()) {
         const bv::Value *v = nullptr;
-        reading(c).getValue(id, db.x, v, nullptr);
+        reading(c).getValue(id, db.x, read, v, nullptr);
         sum += v->asInteger();
         if (count) ++*count;
     }

@@ -452,8 +452,9 @@ TEST_F(StorageTest, ALongTailOfZerosAfterTheLogIsNotRead) {
 }
 
 // Every read that meets a damaged object (its block fails its checksum) fails with
-// BRENVIK_DBNOTINIT, whatever reads it: never a null value, a row left out or an object skipped,
-// with success. Opening a file whose log changes such an object fails the same way.
+// BRENVIK_DBNOTINIT, whatever reads it, whether it decodes the object or reads a value from its
+// record (under a budget that keeps no object decoded): never a null value, a row left out or an
+// object skipped, with success. Opening a file whose log changes such an object fails the same way.
 TEST_F(StorageTest, EveryReadThatMeetsADamagedObjectFails) {
     bv::Connection &c = connect();
     makePersonClass(c);
@@ -494,13 +495,13 @@ TEST_F(StorageTest, EveryReadThatMeetsADamagedObjectFails) {
     EXPECT_STATUS(bv::connectDatabase(h, "localhost", "db", nullptr, nullptr), DBNOTINIT);
 
     writeFile(path, damaged);
-    bv::Connection &r = connect();
+    bv::Connection *reader = nullptr;
     struct Read {
         const char *what;
         std::function<bv::Outcome()> run;
     };
     auto statement = [&](const char *what, std::string text) {
-        return Read{what, [&, text] { return sql(r, text); }};
+        return Read{what, [&, text] { return sql(*reader, text); }};
     };
     const Read reads[] = {
         statement("the values of a query", "SELECT name FROM Person"),
@@ -511,24 +512,96 @@ TEST_F(StorageTest, EveryReadThatMeetsADamagedObjectFails) {
         statement("a delete", "DELETE FROM Person"),
         statement("a successor of a new object", "INSERT INTO Club (title, members) VALUES ('go', " + bob + ")"),
         statement("a new index", "CREATE INDEX byName ON Person (name)"),
+        {"one value",
+         [&] {
+             bv::Value scratch;
+             const bv::Value *v = nullptr;
+             return read(*reader).getValue(static_cast<bv::ObjectId>(std::stoul(ann)), age_, scratch, v, nullptr);
+         }},
         {"an entry point's matches",
          [&] {
              std::vector<bv::ObjectId> found;
-             return read(r).entryPointMatches("Ann", person_, 0, false, found);
+             return read(*reader).entryPointMatches("Ann", person_, 0, false, found);
          }},
         {"removing an object linked to a damaged one",
          [&] {
              std::vector<bv::ObjectId> clubs;
-             BV_TRY(read(r).instances(read(r).schema.findClass("Club")->id, false, clubs));
-             return write(r).removeObject(clubs.at(0));
+             BV_TRY(read(*reader).instances(read(*reader).schema.findClass("Club")->id, false, clubs));
+             return write(*reader).removeObject(clubs.at(0));
          }},
     };
-    for (const Read &k : reads) {
-        ASSERT_TRUE(bv::startTransaction(r, 0).ok()) << k.what;
-        bv::Outcome o = k.run();
-        EXPECT_STATUS(o, DBNOTINIT);
-        EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << ": " << o.message();
-        ASSERT_TRUE(bv::abortTransaction(r).ok());
+    for (size_t budget : {bv::kDecodedBudget, size_t{1}}) {
+        bv::setDecodedBudget(budget);
+        bv::freeAllConnections();
+        reader = &connect();
+        for (const Read &k : reads) {
+            ASSERT_TRUE(bv::startTransaction(*reader, 0).ok()) << k.what;
+            bv::Outcome o = k.run();
+            EXPECT_STATUS(o, DBNOTINIT);
+            EXPECT_NE(o.message().find("damaged"), std::string::npos) << k.what << " (budget " << budget << "): " << o.message();
+            ASSERT_TRUE(bv::abortTransaction(*reader).ok());
+        }
+    }
+}
+
+// A record whose block checksum holds but that a decode refuses (here its last value lies outside
+// its type's range) is damage too: a read of any of its values fails with BRENVIK_DBNOTINIT, also
+// one that reads only an earlier value from the record, since a record is checked whole the
+// first time it is read.
+TEST_F(StorageTest, ARecordThatADecodeRefusesFailsEveryReadOfItsValues) {
+    bv::Connection &c = connect();
+    bv::ObjectId reading = 0, n = 0, flag = 0, first = 0;
+    ASSERT_TRUE(bv::startTransaction(c, 0).ok());
+    bv::Database &db = write(c);
+    ASSERT_TRUE(db.createClass("Reading", 0, reading).ok());
+    ASSERT_TRUE(db.addAttribute(reading, "n", BV_INTEGER, bv::Value(), false, n).ok());
+    ASSERT_TRUE(db.addAttribute(reading, "flag", BV_BOOLEAN, bv::Value(), false, flag).ok());
+    ASSERT_TRUE(db.createObjects(reading, 2, first).ok());
+    for (bv::ObjectId id : {first, first + 1}) {
+        bv::Value v;
+        ASSERT_TRUE(bv::Value::integer(BV_INTEGER, 5, v).ok());
+        ASSERT_TRUE(db.setValue(id, n, v).ok());
+        ASSERT_TRUE(bv::Value::integer(BV_BOOLEAN, 1, v).ok());
+        ASSERT_TRUE(db.setValue(id, flag, v).ok());
+    }
+    bv::setCheckpointEveryCommit(true);
+    ASSERT_TRUE(bv::commitTransaction(c, nullptr, nullptr).ok());
+    bv::setCheckpointEveryCommit(false);
+    bv::freeAllConnections();
+
+    // The first block follows the header; its first record is the first reading's: class, value
+    // count 2, n (present, zigzag 5 = 10), flag (present, zigzag 1 = 2), no successors or
+    // predecessors. Its flag becomes 2, its block's checksum right again.
+    const std::string path = dataPath("db.bvdb");
+    std::string bytes = readFile(path);
+    const size_t blockPages = static_cast<size_t>(u64At(bytes, static_cast<size_t>(u64At(bytes, 48)) + 32));
+    uint32_t count = 0, start = 0, length = 0;
+    std::memcpy(&count, &bytes[64], 4);
+    std::memcpy(&start, &bytes[64 + 4 + 4 * count], 4);
+    std::memcpy(&length, &bytes[blockPages + 4 + 16], 4);
+    const std::string record = bytes.substr(64 + start, 8);
+    ASSERT_EQ(record.substr(1), std::string("\x02\x01\x0a\x01\x02\x00\x00", 7)) << "the record's layout";
+    bytes[64 + start + 5] = 4;
+    const uint64_t sum = bv::checksum(&bytes[64], length - 8, 64);
+    std::memcpy(&bytes[64 + length - 8], &sum, 8);
+    writeFile(path, bytes);
+
+    for (size_t budget : {bv::kDecodedBudget, size_t{1}}) {
+        bv::setDecodedBudget(budget);
+        bv::freeAllConnections();
+        bv::Connection &r = connect();
+        ASSERT_TRUE(bv::startVersionAccess(r, nullptr).ok());
+        bv::Value scratch;
+        const bv::Value *v = nullptr;
+        EXPECT_TRUE(read(r).getValue(first + 1, n, scratch, v, nullptr).ok()) << "the other reading is whole";
+        for (bv::ObjectId attr : {n, flag}) {
+            EXPECT_STATUS(read(r).getValue(first, attr, scratch, v, nullptr), DBNOTINIT);
+            EXPECT_STATUS(read(r).getValue(first, attr, v, nullptr), DBNOTINIT);
+        }
+        bv::sql::ExecResult result;
+        bv::sql::SqlError error;
+        EXPECT_FALSE(bv::sql::execute(r, "SELECT OID FROM Reading WHERE n = 5", false, result, error));
+        EXPECT_EQ(error.status, bv::Status::DBNOTINIT) << error.message;
     }
 }
 
