@@ -222,7 +222,7 @@ private:
 // The value an object reads for the attribute in a slot of its class: its own, else the
 // attribute's default, else the type's zero value.
 const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a);
-// What an object that sets no value of the attribute reads: its default, else the type's zero.
-const Value &defaultValue(const AttributeDef &a);
+// The same for the value `own` that an object holds for the attribute (null: none).
+const Value &effectiveValue(const Value &own, const AttributeDef &a);
 
 }  // namespace bv

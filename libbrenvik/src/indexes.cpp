@@ -32,7 +32,7 @@ Outcome keyOf(const Schema &schema, const ObjectStore &store, const ObjectForVal
     for (const CoveringIndex &k : c->coveringIndexes) {
         if (k.index != index) continue;
         BV_TRY(store.slotValue(o, k.slot, scratch, key));
-        if (key->isNull()) key = &defaultValue(*schema.findAttribute(k.attribute));
+        key = &effectiveValue(*key, *schema.findAttribute(k.attribute));
         break;
     }
     return success();

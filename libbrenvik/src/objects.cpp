@@ -191,7 +191,8 @@ Outcome Database::objectAttribute(ObjectId id, const std::string &name, ObjectId
     return schema.classAttribute(cls, name, attr);
 }
 
-const Value &defaultValue(const AttributeDef &a) {
+const Value &effectiveValue(const Value &own, const AttributeDef &a) {
+    if (!own.isNull()) return own;
     if (!a.defaultValue.isNull()) return a.defaultValue;
     // The type's zero value, made once per type and kept with the process state (map nodes do
     // not move).
@@ -202,8 +203,7 @@ const Value &defaultValue(const AttributeDef &a) {
 }
 
 const Value &effectiveValue(const Object &o, uint32_t slot, const AttributeDef &a) {
-    const Value &v = o.values[slot];
-    return v.isNull() ? defaultValue(a) : v;
+    return effectiveValue(o.values[slot], a);
 }
 
 Outcome Database::getValue(ObjectId id, ObjectId attr, const Value *&out, bool *isDefault) const {
@@ -226,7 +226,7 @@ Outcome Database::getValue(ObjectId id, ObjectId attr, Value &scratch, const Val
     const Value *held = nullptr;
     BV_TRY(store.slotValue(o, slot, scratch, held));
     if (isDefault) *isDefault = held->isNull();
-    out = held->isNull() ? &defaultValue(*schema.findAttribute(attr)) : held;
+    out = &effectiveValue(*held, *schema.findAttribute(attr));
     return success();
 }
 
