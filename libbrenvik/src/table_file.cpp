@@ -396,16 +396,15 @@ Outcome TableFile::object(ObjectId id, const Object *&out) const {
     return success();
 }
 
-Outcome TableFile::findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
-    decoded = nullptr;
+Outcome TableFile::findForValues(ObjectId id, const Object *&found, StoredObject &stored) const {
+    found = nullptr;
     stored.cls = nullptr;
     if (id == 0 || id >= nextId_) return success();
     if (const CacheChunk *chunk = cache_[id / CacheChunk::kObjects].get()) {
         const size_t slot = id % CacheChunk::kObjects;
-        decoded = chunk->objects[slot].get();
-        if (decoded || (chunk->absent[slot / 64] >> (slot % 64) & 1)) return success();
+        if (chunk->absent[slot / 64] >> (slot % 64) & 1) return success();
     }
-    if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, decoded);
+    if (heldBytes_ + sizeof(CacheChunk) < budget_ - budget_ / 8) return object(id, found);
     return storedObject(id, stored);
 }
 

@@ -174,7 +174,7 @@ public:
     const Object *find(ObjectId id) const;  // null also when damaged
     // For reading some of the values of `id`: the object when it is decoded (see the top for
     // when a read decodes it), else its stored record. Neither when the table has no such object.
-    Outcome objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    Outcome objectForValues(ObjectId id, const Object *&found, StoredObject &stored) const;
     // The stored record of `id`, whether or not the object is decoded (see objectForValues).
     Outcome storedObject(ObjectId id, StoredObject &stored) const;
     // The value in a slot of a stored object (its class's slot): null when the object sets none.
@@ -243,7 +243,8 @@ private:
     // When id lies in the range of the block found last: its record there (null when the block
     // has none of that identifier), and true.
     bool inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const;
-    Outcome findForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const;
+    // objectForValues for an object that is not decoded.
+    Outcome findForValues(ObjectId id, const Object *&found, StoredObject &stored) const;
     // Checks a record of the block found last as a decode does, once.
     Outcome checkRecord(ObjectId id, const uint8_t *record, size_t length, uint32_t position) const;
     bool recordChecked(uint32_t position) const { return recordChecked_[lastBlock_] >> position & 1; }
@@ -311,21 +312,16 @@ struct TableFile::CacheChunk {
     size_t bytes = sizeof(CacheChunk);  // the chunk and the objects it holds
 };
 
-inline Outcome TableFile::objectForValues(ObjectId id, const Object *&decoded, StoredObject &stored) const {
-    if (id < nextId_ && id != 0) {
-        if (const CacheChunk *chunk = cache_[id / kChunkObjects].get()) {
-            if ((decoded = chunk->objects[id % kChunkObjects].get())) {
-                stored.cls = nullptr;
-                return success();
-            }
-        }
-        if (id == lastStored_.id) {
-            decoded = nullptr;
-            stored = lastStored_;
-            return success();
-        }
+inline Outcome TableFile::objectForValues(ObjectId id, const Object *&found, StoredObject &stored) const {
+    if ((found = decoded(id))) {
+        stored.cls = nullptr;
+        return success();
     }
-    return findForValues(id, decoded, stored);
+    if (id != 0 && id == lastStored_.id) {
+        stored = lastStored_;
+        return success();
+    }
+    return findForValues(id, found, stored);
 }
 
 inline bool TableFile::inLastBlock(ObjectId id, const uint8_t *&record, size_t &length, uint32_t &position) const {
